@@ -1,0 +1,7 @@
+#include "core/version.h"
+
+namespace ambrelo {
+
+const char* version() { return AMBRELO_VERSION; }
+
+}  // namespace ambrelo

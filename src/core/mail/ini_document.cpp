@@ -56,6 +56,14 @@ std::string IniDocument::bytes() const {
     return out;
 }
 
+std::vector<std::string> IniDocument::sectionNames() const {
+    std::vector<std::string> names;
+    for (const Line& line : m_lines) {
+        if (auto name = sectionName(line)) names.push_back(std::move(*name));
+    }
+    return names;
+}
+
 bool IniDocument::isValidName(std::string_view name) {
     if (trim(name).empty()) return false;
     return name.find_first_of(std::string_view("\r\n\0=[]", 7)) == std::string_view::npos;

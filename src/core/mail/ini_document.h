@@ -29,6 +29,9 @@ public:
 
     std::string bytes() const;
 
+    // Every section's name, in file order (repeated names repeated).
+    std::vector<std::string> sectionNames() const;
+
     // A section or key name that cannot change the file's structure: not
     // empty after trimming, no line break, NUL, '=' or brackets.
     static bool isValidName(std::string_view name);

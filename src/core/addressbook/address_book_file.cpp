@@ -5,6 +5,7 @@
 
 #include "core/app/cp1252.h"
 #include "core/app/file_io.h"
+#include "core/app/paths.h"
 
 namespace ambrelo::addressbook {
 
@@ -38,7 +39,7 @@ std::string oneLine(const std::string& value) {
 
 }  // namespace
 
-Result<void> LoadBook(const std::string& path, AddressList& list) {
+Result<void> readBookFile(const std::string& path, AddressList& list) {
     const auto bytes = app::readWholeFile(path, kMaxBookBytes);
     if (!bytes) return bytes.error();
     const std::vector<std::string> lines = splitLines(app::cp1252ToUtf8(*bytes));
@@ -50,12 +51,27 @@ Result<void> LoadBook(const std::string& path, AddressList& list) {
     return {};
 }
 
-Result<void> SaveBook(const std::string& path, const AddressList& list) {
+Result<void> writeBookFile(const std::string& path, const AddressList& list) {
     std::string bytes;
     for (const BookRow& row : list.rows()) {
         bytes += oneLine(row.name) + "\r\n" + oneLine(row.mail) + "\r\n";
     }
     return app::writeFileAtomically(path, bytes);
+}
+
+Result<void> AddressBookFile::LoadBook(AddressList& list) {
+    m_unreadable = false;
+    if (!app::FileExists(m_bookPath)) return {};
+    auto loaded = readBookFile(m_bookPath, list);
+    m_unreadable = !loaded.ok();
+    return loaded;
+}
+
+Result<void> AddressBookFile::SaveBook(const AddressList& list) {
+    if (m_unreadable) {
+        return makeError(kBookNotLoaded, m_bookPath + " could not be read; it is left as it is");
+    }
+    return writeBookFile(m_bookPath, list);
 }
 
 }  // namespace ambrelo::addressbook

@@ -34,11 +34,11 @@ protected:
 
 TEST_F(AddressBookFileTest, TwoLinesPerContactInCrLf) {
     const AddressList list = listOf({{"N1", "A1"}, {"N2", "A2"}});
-    ASSERT_TRUE(SaveBook(path, list));
+    ASSERT_TRUE(writeBookFile(path, list));
     EXPECT_EQ(readBytes(path), "N1\r\nA1\r\nN2\r\nA2\r\n");
 
     AddressList loaded;
-    ASSERT_TRUE(LoadBook(path, loaded));
+    ASSERT_TRUE(readBookFile(path, loaded));
     EXPECT_EQ(loaded.rows(), list.rows());
 }
 
@@ -46,9 +46,9 @@ TEST_F(AddressBookFileTest, ValuesKeepCommasQuotesAndSpaces) {
     const AddressList list = listOf({{"Martin, Anne", "anne@x.example"},
                                      {"  \"Bob\" ", " bob@x.example "},
                                      {"", ""}});
-    ASSERT_TRUE(SaveBook(path, list));
+    ASSERT_TRUE(writeBookFile(path, list));
     AddressList loaded;
-    ASSERT_TRUE(LoadBook(path, loaded));
+    ASSERT_TRUE(readBookFile(path, loaded));
     EXPECT_EQ(loaded.rows(), list.rows());
 }
 
@@ -64,43 +64,58 @@ TEST_F(AddressBookFileTest, OddLineCountGivesTheNameAsAddress) {
     for (const Case& c : cases) {
         writeBytes(path, c.bytes);
         AddressList loaded;
-        ASSERT_TRUE(LoadBook(path, loaded));
+        ASSERT_TRUE(readBookFile(path, loaded));
         EXPECT_EQ(loaded.rows(), c.expected) << c.bytes;
     }
 }
 
 TEST_F(AddressBookFileTest, Windows1252OnDisk) {
-    ASSERT_TRUE(SaveBook(path, listOf({{"Zoé Œuvre", "zoe@x.example"}})));
+    ASSERT_TRUE(writeBookFile(path, listOf({{"Zoé Œuvre", "zoe@x.example"}})));
     EXPECT_EQ(readBytes(path), "Zo\xE9 \x8Cuvre\r\nzoe@x.example\r\n");
     AddressList loaded;
-    ASSERT_TRUE(LoadBook(path, loaded));
+    ASSERT_TRUE(readBookFile(path, loaded));
     EXPECT_EQ(loaded.row(0).name, "Zoé Œuvre");
 }
 
 TEST_F(AddressBookFileTest, TypedLineBreaksCannotShiftTheContacts) {
-    ASSERT_TRUE(SaveBook(path, listOf({{"Anne\r\nMartin", "anne@x"}, {"Bob", "bob@x"}})));
+    ASSERT_TRUE(writeBookFile(path, listOf({{"Anne\r\nMartin", "anne@x"}, {"Bob", "bob@x"}})));
     AddressList loaded;
-    ASSERT_TRUE(LoadBook(path, loaded));
+    ASSERT_TRUE(readBookFile(path, loaded));
     EXPECT_EQ(loaded.rows(), (std::vector<BookRow>{{"Anne  Martin", "anne@x"}, {"Bob", "bob@x"}}));
 }
 
 TEST_F(AddressBookFileTest, MissingFileAndFolder) {
+    AddressBookFile book(path);
     AddressList list;
-    EXPECT_FALSE(LoadBook(path, list));
+    EXPECT_TRUE(book.LoadBook(list));  // no file: an empty book
     EXPECT_TRUE(list.empty());
-    ASSERT_TRUE(SaveBook(path, listOf({{"N", "A"}})));  // the first save creates it
-    ASSERT_TRUE(LoadBook(path, list));
-    EXPECT_EQ(list.size(), 1u);
+    list.append({"N", "A"});
+    ASSERT_TRUE(book.SaveBook(list));  // the first save creates it
+    AddressList loaded;
+    ASSERT_TRUE(book.LoadBook(loaded));
+    EXPECT_EQ(loaded.rows(), list.rows());
 
-    EXPECT_FALSE(SaveBook(folder.file("missing/AdressBook.txt"), list));
+    AddressBookFile nowhere(folder.file("missing/AdressBook.txt"));
+    EXPECT_FALSE(nowhere.SaveBook(list));
     EXPECT_EQ(testing_support::entriesIn(folder.path()), 1u);
     EXPECT_EQ(readBytes(path), "N\r\nA\r\n");
+}
+
+TEST_F(AddressBookFileTest, UnreadableFileIsNeverOverwritten) {
+    writeBytes(path, "N\r\nA\r\n");
+    std::filesystem::resize_file(path, 65 * 1024 * 1024);  // sparse: beyond what is read
+    AddressBookFile book(path);
+    AddressList list;
+    EXPECT_FALSE(book.LoadBook(list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(book.SaveBook(list));
+    EXPECT_EQ(std::filesystem::file_size(path), 65u * 1024 * 1024);
 }
 
 TEST_F(AddressBookFileTest, SortingChangesTheSavedOrder) {
     AddressList list = listOf({{"Bob", "zed@x"}, {"anne", "bob@x"}, {"Émile", "amy@x"}, {"Anne", "carl@x"}});
     list.sortByColumn(AddressList::kMailColumn, true);
-    ASSERT_TRUE(SaveBook(path, list));
+    ASSERT_TRUE(writeBookFile(path, list));
     EXPECT_EQ(readBytes(path), "\xC9mile\r\namy@x\r\nanne\r\nbob@x\r\nAnne\r\ncarl@x\r\nBob\r\nzed@x\r\n");
 
     list.sortByColumn(AddressList::kNameColumn, true);

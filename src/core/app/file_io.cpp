@@ -1,6 +1,7 @@
 #include "core/app/file_io.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>

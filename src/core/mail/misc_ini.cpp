@@ -30,11 +30,6 @@ std::string withoutLineBreaks(std::string_view value) {
     return out;
 }
 
-std::size_t findFrom(std::string_view text, std::string_view find, std::size_t from, bool textCompare) {
-    if (!textCompare) return text.find(find, from);
-    const std::string lowered = app::lowerAscii(text);
-    return std::string_view(lowered).find(app::lowerAscii(find), from);
-}
 
 }  // namespace
 
@@ -72,10 +67,15 @@ std::string ReplaceText(std::string_view text, std::string_view find, std::strin
                         long start, long count, bool textCompare) {
     if (find.empty() || start < 1 || count < -1) return std::string(text);
     if (static_cast<std::size_t>(start) > text.size()) return std::string(text);
+    // Case-insensitive search runs on lowered copies of the same length.
+    const std::string loweredText = textCompare ? app::lowerAscii(text) : std::string();
+    const std::string loweredFind = textCompare ? app::lowerAscii(find) : std::string();
+    const std::string_view haystack = textCompare ? std::string_view(loweredText) : text;
+    const std::string_view needle = textCompare ? std::string_view(loweredFind) : find;
     std::string out(text.substr(0, static_cast<std::size_t>(start - 1)));
     std::size_t pos = static_cast<std::size_t>(start - 1);
     for (long done = 0; count == -1 || done < count; ++done) {
-        const std::size_t hit = findFrom(text, find, pos, textCompare);
+        const std::size_t hit = haystack.find(needle, pos);
         if (hit == std::string_view::npos) break;
         out.append(text.substr(pos, hit - pos)).append(replacement);
         pos = hit + find.size();

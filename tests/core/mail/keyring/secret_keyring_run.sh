@@ -19,10 +19,10 @@ if command -v dbus-run-session >/dev/null 2>&1 && command -v gnome-keyring-daemo
     dbus-run-session -- sh -c '
         if printf "%s" "keyring-test-password" |
                gnome-keyring-daemon --unlock --components=secrets >/dev/null; then
-            AMBRELO_KEYRING_STARTED=1 exec "$0"
+            AMBRELO_KEYRING_STARTED=1 exec "$0" --gtest_filter="KeyringTest.*"
         fi
         echo "gnome-keyring-daemon could not start" >&2
-        exec "$0"
+        exec "$0" --gtest_filter="KeyringTest.*"
     ' "$test_binary" 2>"$home/session.log" || status=1
     grep -v -e "transient service directory" -e "fd limit" "$home/session.log" >&2
 else

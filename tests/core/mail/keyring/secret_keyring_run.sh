@@ -27,7 +27,7 @@ if command -v dbus-run-session >/dev/null 2>&1 && command -v gnome-keyring-daemo
     grep -v -e "transient service directory" -e "fd limit" "$home/session.log" >&2
 else
     echo "dbus-run-session or gnome-keyring-daemon missing" >&2
-    "$test_binary" || status=1
+    "$test_binary" --gtest_filter="KeyringTest.*" || status=1
 fi
 
 DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-such-bus" AMBRELO_KEYRING_ABSENT=1 \

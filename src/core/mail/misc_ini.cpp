@@ -1,10 +1,9 @@
 #include "core/mail/misc_ini.h"
 
-#include <algorithm>
-
 #include "core/app/cp1252.h"
 #include "core/app/file_io.h"
 #include "core/app/paths.h"
+#include "core/app/text_utils.h"
 #include "core/mail/ini_document.h"
 
 namespace ambrelo::mail {
@@ -18,18 +17,6 @@ constexpr std::size_t kMaxIniBytes = 16 * 1024 * 1024;
 
 enum IniError { kBadName = 10 };
 
-std::string trimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-std::string withoutLineBreaks(std::string_view value) {
-    std::string out(value);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return out;
-}
-
 
 }  // namespace
 
@@ -42,7 +29,7 @@ std::string ReadIni(const std::string& iniPath, std::string_view section, std::s
     if (value.size() > kValueBufferChars - 1) value.resize(kValueBufferChars - 1);
     if (value.empty()) return {};
     const std::string nul(1, '\0');
-    return app::cp1252ToUtf8(ReplaceText(trimSpaces(value), nul, "", 1, -1, false));
+    return app::cp1252ToUtf8(ReplaceText(app::trimSpaces(value), nul, "", 1, -1, false));
 }
 
 Result<void> WriteIni(const std::string& iniPath, std::string_view section, std::string_view key,
@@ -59,7 +46,7 @@ Result<void> WriteIni(const std::string& iniPath, std::string_view section, std:
         existing = std::move(*bytes);
     }
     IniDocument document(existing);
-    document.set(sectionBytes, keyBytes, app::utf8ToCp1252(withoutLineBreaks(value)));
+    document.set(sectionBytes, keyBytes, app::utf8ToCp1252(app::flattenLineBreaks(value)));
     return app::writeFileAtomically(iniPath, document.bytes());
 }
 

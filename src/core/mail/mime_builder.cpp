@@ -59,6 +59,13 @@ Result<GMimePart*> filePart(const std::string& path) {
     g_mime_part_set_content(part, content.get());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_part_set_filename(part, headerSafe(app::GetFileName(path)).c_str());
+    // The name in UTF-8, not in the smallest charset that happens to fit it.
+    GMimeObject* object = GMIME_OBJECT(part);
+    g_mime_param_set_charset(g_mime_param_list_get_parameter(
+        g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(object)),
+        "filename"), "utf-8");
+    g_mime_param_set_charset(g_mime_param_list_get_parameter(
+        g_mime_content_type_get_parameters(g_mime_object_get_content_type(object)), "name"), "utf-8");
     return part;
 }
 
@@ -73,13 +80,19 @@ std::string messageIdDomain(const std::string& fromAddress) {
     return domain.empty() ? "ambrelo.localdomain" : domain;
 }
 
+void addMailbox(GMimeMessage* mime, GMimeAddressType type, const MailAddress& a) {
+    InternetAddress* mailbox = internet_address_mailbox_new(headerSafe(a.name).c_str(), a.address.c_str());
+    internet_address_set_charset(mailbox, "utf-8");
+    internet_address_list_add(g_mime_message_get_addresses(mime, type), mailbox);
+    g_object_unref(mailbox);
+}
+
 Result<void> addMailboxes(GMimeMessage* mime, const MailMessage& message) {
     const MailAddress& from = message.sender();
     if (!envelopeSafe(from.address)) {
         return makeError(kErrorBadAddress, "Adresse d'expéditeur invalide : " + headerSafe(from.address));
     }
-    g_mime_message_add_mailbox(mime, GMIME_ADDRESS_TYPE_FROM, headerSafe(from.name).c_str(),
-                               from.address.c_str());
+    addMailbox(mime, GMIME_ADDRESS_TYPE_FROM, from);
     const std::pair<GMimeAddressType, const std::vector<MailAddress>*> lists[] = {
         {GMIME_ADDRESS_TYPE_TO, &message.to()}, {GMIME_ADDRESS_TYPE_CC, &message.cc()}};
     for (const auto& [type, list] : lists) {
@@ -87,7 +100,7 @@ Result<void> addMailboxes(GMimeMessage* mime, const MailMessage& message) {
             if (!envelopeSafe(a.address)) {
                 return makeError(kErrorBadAddress, "Adresse invalide : " + headerSafe(a.address));
             }
-            g_mime_message_add_mailbox(mime, type, headerSafe(a.name).c_str(), a.address.c_str());
+            addMailbox(mime, type, a);
         }
     }
     return {};

@@ -164,39 +164,79 @@ std::string contentTypeFor(const std::string& path) {
     return "application/octet-stream";
 }
 
-Result<std::uint64_t> writeMimeMessage(const MailMessage& message, int fd) {
+namespace {
+
+GMimeMessage* asMessage(void* p) { return static_cast<GMimeMessage*>(p); }
+
+Result<void> writeWire(GMimeMessage* message, GMimeStream* out) {
+    GMimeFormatOptions* options = g_mime_format_options_new();
+    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+    g_mime_format_options_set_param_encoding_method(options, GMIME_PARAM_ENCODING_METHOD_RFC2231);
+    const ssize_t written = g_mime_object_write_to_stream(GMIME_OBJECT(message), options, out);
+    const int flushed = g_mime_stream_flush(out);
+    g_mime_format_options_free(options);
+    if (written < 0 || flushed != 0) {
+        return makeError(kErrorMime, "Impossible de lire un fichier joint pendant l'envoi");
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<MimeMail> MimeMail::build(const MailMessage& message) {
     initGMime();
-    GRef<GMimeMessage> mime(g_mime_message_new(TRUE));
-    if (Result<void> r = addMailboxes(mime.get(), message); !r) return r.error();
-    g_mime_message_set_subject(mime.get(), headerSafe(message.subject()).c_str(), "utf-8");
+    GMimeMessage* mime = g_mime_message_new(TRUE);
+    MimeMail mail(mime);  // owns it from here on
+    if (Result<void> r = addMailboxes(mime, message); !r) return r.error();
+    g_mime_message_set_subject(mime, headerSafe(message.subject()).c_str(), "utf-8");
     GDateTime* now = g_date_time_new_now_local();
-    g_mime_message_set_date(mime.get(), now);
+    g_mime_message_set_date(mime, now);
     g_date_time_unref(now);
     char* id = g_mime_utils_generate_message_id(messageIdDomain(message.sender().address).c_str());
-    g_mime_message_set_message_id(mime.get(), id);
+    g_mime_message_set_message_id(mime, id);
     g_free(id);
 
     Result<GMimeMultipart*> body = buildBody(message);
     if (!body) return body.error();
-    g_mime_message_set_mime_part(mime.get(), GMIME_OBJECT(*body));
+    g_mime_message_set_mime_part(mime, GMIME_OBJECT(*body));
     g_object_unref(*body);
+    return mail;
+}
 
-    GMimeFormatOptions* options = g_mime_format_options_new();
-    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
-    g_mime_format_options_set_param_encoding_method(options, GMIME_PARAM_ENCODING_METHOD_RFC2231);
-    GRef<GMimeStream> out(g_mime_stream_fs_new(fd));
-    g_mime_stream_fs_set_owner(GMIME_STREAM_FS(out.get()), FALSE);
-    const ssize_t written = g_mime_object_write_to_stream(GMIME_OBJECT(mime.get()), options, out.get());
-    const int flushed = g_mime_stream_flush(out.get());
-    g_mime_format_options_free(options);
-    if (written < 0 || flushed != 0) {
-        return makeError(kErrorMime, "Impossible de préparer le courrier (lecture d'un fichier joint ou "
-                                     "écriture du fichier temporaire)");
+MimeMail& MimeMail::operator=(MimeMail&& other) noexcept {
+    if (this != &other) {
+        if (m_message) g_object_unref(asMessage(m_message));
+        m_message = std::exchange(other.m_message, nullptr);
     }
-    // The count of the bytes on the wire, after the CR LF conversion.
+    return *this;
+}
+
+MimeMail::~MimeMail() {
+    if (m_message) g_object_unref(asMessage(m_message));
+}
+
+Result<std::uint64_t> MimeMail::measure() const {
+    GRef<GMimeStream> counter(g_mime_stream_null_new());
+    if (Result<void> r = writeWire(asMessage(m_message), counter.get()); !r) return r.error();
+    return static_cast<std::uint64_t>(GMIME_STREAM_NULL(counter.get())->written);
+}
+
+Result<void> MimeMail::writeTo(int fd) const {
+    // A pipe stream: plain write(2) calls, and a flush that does not fsync
+    // (which a pipe refuses).
+    GRef<GMimeStream> out(g_mime_stream_pipe_new(fd));
+    g_mime_stream_pipe_set_owner(GMIME_STREAM_PIPE(out.get()), FALSE);
+    return writeWire(asMessage(m_message), out.get());
+}
+
+Result<std::uint64_t> writeMimeMessage(const MailMessage& message, int fd) {
+    Result<MimeMail> mail = MimeMail::build(message);
+    if (!mail) return mail.error();
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    if (Result<void> r = mail->writeTo(fd); !r) return r.error();
     const off_t end = ::lseek(fd, 0, SEEK_CUR);
-    if (end < 0) return makeError(kErrorMime, "Impossible de préparer le courrier");
-    return static_cast<std::uint64_t>(end);
+    if (start < 0 || end < start) return makeError(kErrorMime, "Impossible d'écrire le courrier");
+    return static_cast<std::uint64_t>(end - start);
 }
 
 }  // namespace ambrelo::mail

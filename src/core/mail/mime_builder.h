@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/mail/mail_message.h"
 #include "core/result.h"
@@ -25,11 +26,34 @@ bool envelopeSafe(const std::string& address);
 // Content type for an attachment, from its extension.
 std::string contentTypeFor(const std::string& path);
 
-// Writes the mail as it goes on the wire (CR LF line ends) into `fd`:
-// multipart/mixed holding multipart/alternative (text/plain, text/html, both
-// UTF-8 quoted-printable) and each attachment in base64 under its own name.
-// Attachments are read from their files while the mail is written, a block at
-// a time. Returns the number of bytes written.
+// A mail built with GMime, ready to be written as it goes on the wire (CR LF
+// line ends): multipart/mixed holding multipart/alternative (text/plain and
+// text/html, both UTF-8 quoted-printable) and each attachment in base64 under
+// its own name. Attachment files are opened when it is built and read a block
+// at a time each time it is written, so it never holds them in memory. Every
+// write gives the same bytes. Use it from one thread at a time.
+class MimeMail {
+public:
+    static Result<MimeMail> build(const MailMessage& message);
+
+    MimeMail(MimeMail&& other) noexcept : m_message(std::exchange(other.m_message, nullptr)) {}
+    MimeMail& operator=(MimeMail&& other) noexcept;
+    MimeMail(const MimeMail&) = delete;
+    MimeMail& operator=(const MimeMail&) = delete;
+    ~MimeMail();
+
+    // The number of bytes a write gives, found by writing it to nowhere.
+    Result<std::uint64_t> measure() const;
+
+    // Writes the mail into `fd` (a file, a pipe).
+    Result<void> writeTo(int fd) const;
+
+private:
+    explicit MimeMail(void* message) : m_message(message) {}
+    void* m_message;  // GMimeMessage, kept out of this header
+};
+
+// Builds the mail and writes it into `fd`; returns the bytes written.
 Result<std::uint64_t> writeMimeMessage(const MailMessage& message, int fd);
 
 }  // namespace ambrelo::mail

@@ -1,11 +1,12 @@
 #include "core/mail/smtp_sender.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "core/mail/mime_builder.h"
@@ -16,32 +17,39 @@ namespace ambrelo::mail {
 
 namespace {
 
-// An anonymous file for one mail: gone from the folder as soon as it exists,
-// readable by its owner only, released when closed.
-class TempMailFile {
+// Keeps SIGPIPE from killing the program when the reading end of a pipe
+// or a socket goes away: the write fails with EPIPE instead.
+void blockSigpipe() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// A pipe whose two ends are closed at the latest when it goes.
+class Pipe {
 public:
-    TempMailFile() {
-        std::error_code ec;
-        std::string dir = std::filesystem::temp_directory_path(ec).string();
-        if (ec || dir.empty()) dir = "/tmp";
-#ifdef O_TMPFILE
-        m_fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-#endif
-        if (m_fd < 0) {
-            std::string pattern = dir + "/ambrelo-mail-XXXXXX";
-            m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-            if (m_fd >= 0) ::unlink(pattern.c_str());
-        }
+    Pipe() {
+        if (::pipe2(m_fds, O_CLOEXEC) != 0) m_fds[0] = m_fds[1] = -1;
     }
-    ~TempMailFile() {
-        if (m_fd >= 0) ::close(m_fd);
+    ~Pipe() {
+        closeRead();
+        closeWrite();
     }
-    TempMailFile(const TempMailFile&) = delete;
-    TempMailFile& operator=(const TempMailFile&) = delete;
-    int fd() const { return m_fd; }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    bool ok() const { return m_fds[0] >= 0; }
+    int readEnd() const { return m_fds[0]; }
+    int writeEnd() const { return m_fds[1]; }
+    void closeRead() { closeFd(m_fds[0]); }
+    void closeWrite() { closeFd(m_fds[1]); }
 
 private:
-    int m_fd = -1;
+    static void closeFd(int& fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    int m_fds[2];
 };
 
 std::vector<std::string> envelopeRecipients(const MailMessage& message) {
@@ -124,6 +132,7 @@ void SmtpSender::postProgress(int number, std::uint64_t sent, std::uint64_t tota
 }
 
 void SmtpSender::run() {
+    blockSigpipe();
     for (;;) {
         Job job;
         {
@@ -162,11 +171,22 @@ void SmtpSender::process(const Job& job) {
 Result<void> SmtpSender::send(const Job& job) {
     const Result<SmtpEndpoint> endpoint = parseSmtpServer(job.settings.server, job.settings.port);
     if (!endpoint) return endpoint.error();
-    TempMailFile file;
-    if (file.fd() < 0) return makeError(kErrorMime, "Impossible de créer le fichier temporaire du courrier");
-    const Result<std::uint64_t> size = writeMimeMessage(job.message, file.fd());
+    const Result<MimeMail> mail = MimeMail::build(job.message);
+    if (!mail) return mail.error();
+    const Result<std::uint64_t> size = mail->measure();
     if (!size) return size.error();
     if (isCancelled(job)) return makeError(kErrorCancelled, "Annulé");
+
+    // The mail is written into a pipe while libcurl reads the other end:
+    // attachments go from their files to the socket a block at a time.
+    Pipe pipe;
+    if (!pipe.ok()) return makeError(kErrorMime, "Impossible de préparer le courrier");
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        blockSigpipe();
+        written = mail->writeTo(pipe.writeEnd()).ok();
+        pipe.closeWrite();
+    });
 
     SmtpDelivery delivery;
     delivery.endpoint = *endpoint;
@@ -175,19 +195,24 @@ Result<void> SmtpSender::send(const Job& job) {
     delivery.caFile = job.settings.caFile;
     delivery.from = job.message.sender().address;
     delivery.recipients = envelopeRecipients(job.message);
-    delivery.fd = file.fd();
+    delivery.fd = pipe.readEnd();
     delivery.size = *size;
+    delivery.sourceComplete = [&] { return written.load(); };
 
     int lastPercent = -1;
-    return deliverMail(delivery, [&](std::uint64_t sent, std::uint64_t total) {
+    Result<void> result = deliverMail(delivery, [&](std::uint64_t sent, std::uint64_t total) {
         if (isCancelled(job)) return false;
-        const int percent = total == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(sent, total) * 100 / total);
+        const int percent =
+            total == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(sent, total) * 100 / total);
         if (total > 0 && percent != lastPercent) {
             lastPercent = percent;
             postProgress(job.number, sent, total);
         }
         return true;
     });
+    pipe.closeRead();  // a writer still at work stops on EPIPE
+    writer.join();
+    return result;
 }
 
 }  // namespace ambrelo::mail

@@ -17,9 +17,10 @@
 namespace ambrelo::mail {
 
 // The send box's SMTP component: mails are queued on the user-interface
-// thread and sent one after another by a worker thread over libcurl, built
-// with GMime into an unlinked temporary file so that attachments are read a
-// block at a time and never held in memory. Status and progress events reach
+// thread and sent one after another by a worker thread over libcurl. Each mail
+// is built with GMime and written into a pipe that libcurl reads, so that
+// attachments go from their files to the server a block at a time and are
+// never held in memory nor copied to disk. Status and progress events reach
 // the listener through the dispatcher, that is on the user-interface thread.
 // Every public member is called on the user-interface thread.
 class SmtpSender : public MailSender {

@@ -15,23 +15,34 @@ void initCurl() {
 }
 
 struct Transfer {
-    int fd;
+    const SmtpDelivery* delivery;
     const SmtpProgress* progress;
+    std::uint64_t read = 0;
     bool cancelled = false;
+    bool sourceFailed = false;
 };
 
 std::size_t readMail(char* buffer, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    for (;;) {
-        const ssize_t n = ::read(t->fd, buffer, size * count);
-        if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) return CURL_READFUNC_ABORT;
+    ssize_t n = 0;
+    do {
+        n = ::read(t->delivery->fd, buffer, size * count);
+    } while (n < 0 && errno == EINTR);
+    const bool complete = n == 0 && t->read == t->delivery->size &&
+                          (!t->delivery->sourceComplete || t->delivery->sourceComplete());
+    if (n > 0) t->read += static_cast<std::uint64_t>(n);
+    // Ending the data early would send a cut mail as if it were whole: abort
+    // the transaction instead, and the server drops what it got.
+    if (n < 0 || (n == 0 && !complete) || t->read > t->delivery->size) {
+        t->sourceFailed = true;
+        return CURL_READFUNC_ABORT;
     }
+    return static_cast<std::size_t>(n);
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
     auto* t = static_cast<Transfer*>(user);
-    if ((*t->progress)(static_cast<std::uint64_t>(ulnow), static_cast<std::uint64_t>(ultotal))) return 0;
+    if ((*t->progress)(static_cast<std::uint64_t>(ulnow), t->delivery->size)) return 0;
     t->cancelled = true;
     return 1;
 }
@@ -93,7 +104,9 @@ void configure(CURL* curl, const SmtpDelivery& d, Transfer& transfer, char* erro
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readMail);
     curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(d.size));
+    // No CURLOPT_INFILESIZE: libcurl would stop reading at that size and
+    // send a mail that ran long cut short. It reads to the end instead, and
+    // readMail checks the length.
     curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
@@ -109,8 +122,7 @@ Result<void> deliverMail(const SmtpDelivery& d, const SmtpProgress& progress) {
     initCurl();
     CurlHandle handle;
     if (!handle.get()) return makeError(CURLE_FAILED_INIT, describe(CURLE_FAILED_INIT));
-    if (::lseek(d.fd, 0, SEEK_SET) < 0) return makeError(CURLE_READ_ERROR, describe(CURLE_READ_ERROR));
-    Transfer transfer{d.fd, &progress};
+    Transfer transfer{&d, &progress};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     configure(handle.get(), d, transfer, errorBuffer);
     // Addresses were checked before they came here: no space, no bracket,
@@ -120,6 +132,9 @@ Result<void> deliverMail(const SmtpDelivery& d, const SmtpProgress& progress) {
     const CURLcode code = curl_easy_perform(handle.get());
     if (code == CURLE_OK) return {};
     if (transfer.cancelled) return makeError(kErrorCancelled, "Annulé");
+    if (transfer.sourceFailed) {
+        return makeError(kErrorSource, "Un fichier joint n'a pas pu être lu en entier : courrier non envoyé");
+    }
 
     long reply = 0;
     curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &reply);

@@ -11,6 +11,7 @@
 namespace ambrelo::mail {
 
 inline constexpr int kErrorCancelled = 1005;
+inline constexpr int kErrorSource = 1006;
 
 // One SMTP delivery of an already written mail.
 struct SmtpDelivery {
@@ -20,8 +21,11 @@ struct SmtpDelivery {
     std::string caFile;  // certificates to trust instead of the system's, when set
     std::string from;
     std::vector<std::string> recipients;
-    int fd = -1;               // the mail, read from its start
+    int fd = -1;               // the mail, read up to its end (a file or a pipe)
     std::uint64_t size = 0;    // its length in bytes
+    // Asked at the end of the data: false when whoever wrote it failed. A
+    // mail that ends early or runs long is never let through as complete.
+    std::function<bool()> sourceComplete;
 };
 
 // Progress of the upload; returning false stops it.

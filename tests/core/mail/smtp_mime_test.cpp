@@ -52,6 +52,33 @@ TEST(SmtpMime, HeadersAreEncodedAndLinesEndInCrLf) {
     }
 }
 
+TEST(SmtpMime, MeasuredSizeMatchesEveryWrite) {
+    TempFolder dir;
+    std::ofstream(dir.path() + "/photo.jpg") << std::string(100'000, '\x7f');
+    MailMessage m;
+    m.setSender({"anne@example.org", "Anne"});
+    m.addTo({"paul@example.org", ""});
+    m.setTextBody("a\nb\n");
+    m.addAttachment(dir.path() + "/photo.jpg");
+    Result<MimeMail> mail = MimeMail::build(m);
+    ASSERT_TRUE(mail.ok());
+    const Result<std::uint64_t> size = mail->measure();
+    ASSERT_TRUE(size.ok());
+    std::string first;
+    for (int round = 0; round < 2; ++round) {
+        const std::string path = dir.path() + "/w" + std::to_string(round);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_TRUE(mail->writeTo(fd).ok());
+        ::close(fd);
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str().size(), *size);
+        if (round == 0) first = s.str();
+        else EXPECT_TRUE(s.str() == first);
+    }
+}
+
 TEST(SmtpMime, UnsafeAddressOrUnreadableAttachmentIsAnError) {
     TempFolder dir;
     struct Case { MailAddress to; std::string attachment; int code; };

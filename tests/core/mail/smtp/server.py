@@ -66,10 +66,11 @@ def describe(raw, envelope, session, out, number):
 
 
 class Handler:
-    def __init__(self, out, reject_nth):
+    def __init__(self, out, reject_nth, sink):
         self.out = out
         self.count = 0
         self.reject_nth = reject_nth
+        self.sink = sink
         self.lock = threading.Lock()
 
     async def handle_DATA(self, server, session, envelope):
@@ -79,6 +80,10 @@ class Handler:
         if number == self.reject_nth:
             return "554 5.6.0 Message refused by test server"
         raw = envelope.original_content or envelope.content
+        if self.sink:  # benchmarks: only the size is kept
+            with open(os.path.join(self.out, "%d.size" % number), "w") as f:
+                f.write(str(len(raw)))
+            return "250 OK"
         with open(os.path.join(self.out, "%d.eml" % number), "wb") as f:
             f.write(raw)
         text = describe(raw, envelope, session, self.out, number)
@@ -97,6 +102,7 @@ def main():
     p.add_argument("--user", default="anne")
     p.add_argument("--password", default="secret")
     p.add_argument("--reject-nth", type=int, default=0)
+    p.add_argument("--sink", action="store_true")
     a = p.parse_args()
 
     def authenticator(server, session, envelope, mechanism, auth_data):
@@ -118,7 +124,7 @@ def main():
     else:
         kwargs.update(auth_require_tls=False)
     port = free_port(a.host)
-    controller = Controller(Handler(a.out, a.reject_nth), hostname=a.host, port=port, **kwargs)
+    controller = Controller(Handler(a.out, a.reject_nth, a.sink), hostname=a.host, port=port, **kwargs)
     controller.start()
     print("PORT %d" % port, flush=True)
     stop = threading.Event()

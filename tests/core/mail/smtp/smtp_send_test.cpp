@@ -3,6 +3,9 @@
 #include <netinet/in.h>
 #include <arpa/inet.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 
@@ -10,6 +13,7 @@
 #include "core/mail/loop_dispatcher.h"
 #include "core/mail/send_fakes.h"
 #include "core/mail/smtp_sender.h"
+#include "core/mail/smtp_transport.h"
 #include "smtp_test_server.h"
 
 namespace ambrelo::mail {
@@ -262,6 +266,39 @@ TEST_F(SmtpSendTest, PasswordGoesInClearOnlyToThisMachine) {
     EXPECT_EQ(ui.status, "Envoyé avec succès !");
     EXPECT_EQ(server->received(), 1);
     EXPECT_EQ(one(server->facts(1), "tls"), "0");
+}
+
+}  // namespace
+}  // namespace ambrelo::mail
+
+namespace ambrelo::mail {
+namespace {
+
+// A mail whose data ends early or runs long is dropped, never sent cut.
+TEST_F(SmtpSendTest, DataThatDoesNotMatchItsSizeIsNeverSent) {
+    startServer();
+    const std::string path = dir.path() + "/mail.eml";
+    std::ofstream(path, std::ios::binary) << "Subject: x\r\n\r\nbody\r\n";
+    const std::uint64_t length = std::filesystem::file_size(path);
+    struct Case { std::uint64_t size; bool complete; };
+    for (const Case c : {Case{length + 100, true}, Case{length - 3, true}, Case{length, false}}) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        SmtpDelivery d;
+        d.endpoint = *parseSmtpServer(serverAddress, 25);
+        d.user = "anne";
+        d.password = "secret";
+        d.caFile = s_certs->path() + "/cert.pem";
+        d.from = "anne@example.org";
+        d.recipients = {"paul@example.org"};
+        d.fd = fd;
+        d.size = c.size;
+        d.sourceComplete = [&c] { return c.complete; };
+        const Result<void> r = deliverMail(d, [](std::uint64_t, std::uint64_t) { return true; });
+        ::close(fd);
+        ASSERT_FALSE(r.ok()) << c.size;
+        EXPECT_EQ(r.error().code, kErrorSource);
+    }
+    EXPECT_EQ(server->received(), 0);
 }
 
 }  // namespace

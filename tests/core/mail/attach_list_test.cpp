@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "attach_test_files.h"
+#include "core/mail/attachment_box.h"
 #include "core/mail/attachment_list.h"
 #include "core/mail/recipients.h"
+#include "send_fakes.h"
 
 namespace ambrelo::mail {
 namespace {
@@ -89,6 +92,43 @@ TEST(AttachAfficherTo, JoinsPickedNamesIntoTheChosenField) {
     EXPECT_TRUE(AfficherTo(state).toCcField);
     state.TabMailBcc.clear();
     EXPECT_EQ(AfficherTo(state).text, "");
+}
+
+}  // namespace
+}  // namespace ambrelo::mail
+
+namespace ambrelo::mail {
+namespace {
+
+TEST(AttachBox, EveryWayOfAddingRefreshesTheWeights) {
+    TempFolder dir;
+    testing::RecordingUi ui;
+    AttachmentBox box(ui);
+    app::AppState state;
+    state.TabAttach.append(dir.sizedFile("a_web.jpg", 1'500'000));
+    box.TransfertAttach(state);
+    EXPECT_EQ(ui.status, "Poids des fichiers : 1500 ko");
+    EXPECT_EQ(box.weights().TabPoids(), std::vector<std::int32_t>{1500});
+
+    box.AddAttachFromDialog("   ");
+    box.AddAttachFromDialog(dir.sizedFile("b.pdf", 2'000'999));
+    EXPECT_EQ(ui.status, "Poids des fichiers : 3500 ko");
+
+    const std::string folder = dir.path() + "/drop";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/c.jpg") << std::string(1000, 'x');
+    box.Drop({folder});
+    EXPECT_EQ(ui.status, "Poids des fichiers : 3501 ko");
+    EXPECT_EQ(box.weights().TabPoids(), (std::vector<std::int32_t>{1500, 2000, 1}));
+
+    box.Click(1, false);
+    EXPECT_EQ(ui.status, "Poids des fichiers : 1501 ko");
+
+    const std::size_t statuses = ui.statuses.size();
+    box.NewMail();
+    EXPECT_TRUE(box.list().empty());
+    EXPECT_EQ(ui.statuses.size(), statuses);
+    EXPECT_EQ(box.weights().TabPoids().size(), 3u);
 }
 
 }  // namespace

@@ -34,9 +34,14 @@ def esc(text):
     return text.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n").replace("\t", "\\t")
 
 
-def describe(raw, envelope, session, out, number):
+def encrypted(server, session):
+    transport = server.transport
+    return bool(session.ssl) or (transport is not None and transport.get_extra_info("ssl_object") is not None)
+
+
+def describe(raw, envelope, session, tls, out, number):
     msg = email.message_from_bytes(raw, policy=email.policy.default)
-    facts = [("mail_from", envelope.mail_from), ("tls", "1" if session.ssl else "0"),
+    facts = [("mail_from", envelope.mail_from), ("tls", "1" if tls else "0"),
              ("auth_user", session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword) else "")]
     facts += [("rcpt", r) for r in envelope.rcpt_tos]
     facts += [("header", k) for k in msg.keys()]
@@ -86,7 +91,7 @@ class Handler:
             return "250 OK"
         with open(os.path.join(self.out, "%d.eml" % number), "wb") as f:
             f.write(raw)
-        text = describe(raw, envelope, session, self.out, number)
+        text = describe(raw, envelope, session, encrypted(server, session), self.out, number)
         with open(os.path.join(self.out, "%d.txt.tmp" % number), "w", encoding="utf-8") as f:
             f.write(text)
         os.rename(os.path.join(self.out, "%d.txt.tmp" % number), os.path.join(self.out, "%d.txt" % number))
@@ -103,11 +108,13 @@ def main():
     p.add_argument("--password", default="secret")
     p.add_argument("--reject-nth", type=int, default=0)
     p.add_argument("--sink", action="store_true")
+    p.add_argument("--port", type=int, default=0, help="0: any free port")
+    p.add_argument("--implicit-tls", action="store_true", help="TLS from the first byte")
     a = p.parse_args()
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         with open(os.path.join(a.out, "auth.log"), "a") as f:
-            f.write("%s tls=%d\n" % (mechanism, 1 if session.ssl else 0))
+            f.write("%s tls=%d\n" % (mechanism, 1 if encrypted(server, session) else 0))
         ok = (isinstance(auth_data, LoginPassword) and auth_data.login == a.user.encode()
               and auth_data.password == a.password.encode())
         return AuthResult(success=ok, handled=False, auth_data=auth_data)
@@ -117,15 +124,27 @@ def main():
     warnings.simplefilter("ignore")
     logging.disable(logging.WARNING)
     kwargs = dict(authenticator=authenticator, auth_required=True, data_size_limit=500 * 1024 * 1024)
+    implicit = None
     if a.cert:
         ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         ctx.load_cert_chain(a.cert, a.key)
-        kwargs.update(tls_context=ctx, require_starttls=True, auth_require_tls=True)
+        if a.implicit_tls:
+            # aiosmtpd only counts STARTTLS as TLS when it offers AUTH; here
+            # the whole connection is TLS already.
+            implicit = ctx
+            kwargs.update(auth_require_tls=False)
+        else:
+            kwargs.update(tls_context=ctx, require_starttls=True, auth_require_tls=True)
     else:
         kwargs.update(auth_require_tls=False)
-    port = free_port(a.host)
-    controller = Controller(Handler(a.out, a.reject_nth, a.sink), hostname=a.host, port=port, **kwargs)
-    controller.start()
+    port = a.port or free_port(a.host)
+    controller = Controller(Handler(a.out, a.reject_nth, a.sink), hostname=a.host, port=port,
+                            ssl_context=implicit, **kwargs)
+    try:
+        controller.start()
+    except Exception as e:  # the port is taken or needs privileges
+        print("ERROR %s" % e, flush=True)
+        return 1
     print("PORT %d" % port, flush=True)
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())

@@ -72,15 +72,20 @@ protected:
         s_certs = nullptr;
     }
 
-    void startServer(std::vector<std::string> extra = {}, const std::string& host = "127.0.0.1",
-                     bool tls = true) {
+    // Starts the server; false when it could not listen (then `server` is
+    // left without a port).
+    bool tryStartServer(std::vector<std::string> extra, const std::string& host, bool tls) {
         if (tls) {
             extra.insert(extra.end(), {"--cert", s_certs->path() + "/cert.pem", "--key",
                                        s_certs->path() + "/key.pem"});
         }
         server = std::make_unique<SmtpTestServer>(host, dir.path() + "/received", extra);
-        ASSERT_GT(server->port(), 0);
         serverAddress = host + ":" + std::to_string(server->port());
+        return server->port() > 0;
+    }
+    void startServer(std::vector<std::string> extra = {}, const std::string& host = "127.0.0.1",
+                     bool tls = true) {
+        ASSERT_TRUE(tryStartServer(std::move(extra), host, tls));
     }
 
     MailDraft draft() const {
@@ -163,6 +168,8 @@ TEST_F(SmtpSendTest, SplitAnsweredYesArrivesAsNumberedMailsOverStartTls) {
     EXPECT_EQ(one(m, "subject"), "Vacances d'été  1/2");
     EXPECT_EQ(one(m, "tls"), "1");
     EXPECT_EQ(one(m, "auth_user"), "anne");
+    EXPECT_NE(server->authLog().find("tls=1"), std::string::npos);
+    EXPECT_EQ(server->authLog().find("tls=0"), std::string::npos);  // never before STARTTLS
     EXPECT_EQ(one(m, "from"), "Anne Élise|anne@example.org");
     EXPECT_EQ(one(m, "mail_from"), "anne@example.org");
     EXPECT_EQ(all(m, "to"), (std::vector<std::string>{"Paul|paul@example.org", "|zoe@example.org"}));
@@ -192,6 +199,46 @@ TEST_F(SmtpSendTest, SplitAnsweredNoArrivesAsOneMail) {
     ASSERT_EQ(server->received(), 1);
     EXPECT_EQ(one(server->facts(1), "subject"), "Vacances d'été");
     expectAttachments(1, {"a.jpg", "b.jpg", "c.jpg"});
+}
+
+TEST_F(SmtpSendTest, Port465SpeaksTlsFromTheFirstByte) {
+    if (!tryStartServer({"--implicit-tls", "--port", "465"}, "127.0.0.1", true)) {
+        GTEST_SKIP() << "port 465 is taken or needs privileges here";
+    }
+    addNoise("a.jpg", 10'000);
+    ASSERT_TRUE(send(draft()));
+    EXPECT_EQ(ui.status, "Envoyé avec succès !");
+    ASSERT_EQ(server->received(), 1);
+    EXPECT_EQ(one(server->facts(1), "tls"), "1");
+    expectAttachments(1, {"a.jpg"});
+}
+
+TEST_F(SmtpSendTest, ClosingTheSendBoxDuringASendStopsItCleanly) {
+    startServer();
+    addNoise("big.jpg", 30'000'000);
+    LoopDispatcher loop;
+    auto closing = std::make_unique<SmtpSender>(loop);
+    closing->setTrustedCertificates(s_certs->path() + "/cert.pem");
+    closing->setServer(serverAddress);
+    closing->setUserName("anne");
+    closing->setPassword("secret");
+    MailMessage m;
+    m.setSender({"anne@example.org", "Anne"});
+    m.addTo({"paul@example.org", ""});
+    m.addAttachment(dir.path() + "/big.jpg");
+    struct Progress : SenderEvents {
+        bool moving = false;
+        void OnStatusChange(int, int) override {}
+        void OnProgress(int, std::int64_t sent, std::int64_t) override { moving = moving || sent > 0; }
+    } events;
+    closing->setListener(&events);
+    closing->queue(m, true);
+    ASSERT_TRUE(loop.runUntil([&] { return events.moving; }, 60s));
+    const auto start = std::chrono::steady_clock::now();
+    closing.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    loop.runPending();  // events still posted reach nobody
+    EXPECT_EQ(server->received(), 0);
 }
 
 TEST_F(SmtpSendTest, WrongPasswordFailsWithTheServerReply) {

@@ -46,7 +46,7 @@ now() { date +%s.%N; }
 ours=(); theirs=(); maxmem=0
 for _ in $(seq "$runs"); do
     t0=$(now); curl_send; t1=$(now)
-    c=$(echo "$t1 - $t0" | bc -l)
+    c=$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')
     o=$(/usr/bin/time -f "%M" -o "$work/mem" "$build/bench_send" "$server" "$work/cert.pem" "$work/photos" send | cut -d' ' -f1)
     mem=$(cat "$work/mem"); [ "$mem" -gt "$maxmem" ] && maxmem=$mem
     printf "run: ambrelo %.3f s (peak %d MB)   curl %.3f s\n" "$o" $((mem / 1024)) "$c"
@@ -55,7 +55,7 @@ done
 median() { printf "%s\n" "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 best() { printf "%s\n" "$@" | sort -g | head -1; }
 mo=$(median "${ours[@]}"); mc=$(median "${theirs[@]}")
-bo=$(best "${ours[@]}"); bc_=$(best "${theirs[@]}")
-printf "median of %d: ambrelo %.3f s, curl %.3f s, ratio %.2f (goal <= 1.20)\n" "$runs" "$mo" "$mc" "$(echo "$mo / $mc" | bc -l)"
-printf "best of %d:   ambrelo %.3f s, curl %.3f s, ratio %.2f\n" "$runs" "$bo" "$bc_" "$(echo "$bo / $bc_" | bc -l)"
+bo=$(best "${ours[@]}"); bestcurl=$(best "${theirs[@]}")
+printf "median of %d: ambrelo %.3f s, curl %.3f s, ratio %.2f (goal <= 1.20)\n" "$runs" "$mo" "$mc" "$(awk -v a="$mo" -v b="$mc" 'BEGIN {print a / b}')"
+printf "best of %d:   ambrelo %.3f s, curl %.3f s, ratio %.2f\n" "$runs" "$bo" "$bestcurl" "$(awk -v a="$bo" -v b="$bestcurl" 'BEGIN {print a / b}')"
 printf "peak memory of the ambrelo send: %d MB (goal < 100); load average: %s\n" $((maxmem / 1024)) "$(cut -d' ' -f1-3 /proc/loadavg)"

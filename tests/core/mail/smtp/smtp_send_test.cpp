@@ -241,6 +241,34 @@ TEST_F(SmtpSendTest, ClosingTheSendBoxDuringASendStopsItCleanly) {
     EXPECT_EQ(server->received(), 0);
 }
 
+TEST_F(SmtpSendTest, MailQueuedWithFalseWaitsForTheNextQueue) {
+    startServer();
+    sender.setServer(serverAddress);
+    sender.setUserName("anne");
+    sender.setPassword("secret");
+    struct Statuses : SenderEvents {
+        std::vector<std::pair<int, int>> seen;
+        void OnStatusChange(int n, int s) override { seen.emplace_back(n, s); }
+        void OnProgress(int, std::int64_t, std::int64_t) override {}
+    } events;
+    sender.setListener(&events);
+    MailMessage m;
+    m.setSender({"anne@example.org", ""});
+    m.addTo({"paul@example.org", ""});
+    m.setSubject("held");
+    const int held = sender.queue(m, false);
+    dispatcher.runUntil([] { return false; }, 500ms);
+    EXPECT_EQ(events.seen, (std::vector<std::pair<int, int>>{{held, kStatusQueued}}));
+    EXPECT_EQ(server->received(), 0);
+
+    m.setSubject("now");
+    const int now = sender.queue(m, true);
+    ASSERT_TRUE(dispatcher.runUntil([&] { return server->received() == 2 && events.seen.size() == 6; }, 60s));
+    EXPECT_EQ(one(server->facts(1), "subject"), "held");
+    EXPECT_EQ(one(server->facts(2), "subject"), "now");
+    EXPECT_EQ(events.seen.back(), std::make_pair(now, static_cast<int>(kStatusSent)));
+}
+
 TEST_F(SmtpSendTest, WrongPasswordFailsWithTheServerReply) {
     startServer();
     MailDraft d = draft();

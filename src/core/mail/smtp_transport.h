@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/mail/smtp_endpoint.h"
+#include "core/result.h"
+
+namespace ambrelo::mail {
+
+inline constexpr int kErrorCancelled = 1005;
+inline constexpr int kErrorSource = 1006;
+
+// One SMTP delivery of an already written mail.
+struct SmtpDelivery {
+    SmtpEndpoint endpoint;
+    std::string user;
+    std::string password;
+    std::string caFile;  // certificates to trust instead of the system's, when set
+    std::string from;
+    std::vector<std::string> recipients;
+    int fd = -1;               // the mail, read up to its end (a file or a pipe)
+    std::uint64_t size = 0;    // its length in bytes
+    // Asked at the end of the data: false when whoever wrote it failed. A
+    // mail that ends early or runs long is never let through as complete.
+    std::function<bool()> sourceComplete;
+};
+
+// Progress of the upload; returning false stops it.
+using SmtpProgress = std::function<bool(std::uint64_t sent, std::uint64_t total)>;
+
+// Sends over libcurl: STARTTLS when the server offers it (required for any
+// host but this machine, so a password never crosses the network in clear),
+// TLS from the start on port 465, certificates verified. On failure the code
+// is the server's reply code when it gave one, else libcurl's, and the text
+// says in French what went wrong. Blocks; call it off the user-interface thread.
+Result<void> deliverMail(const SmtpDelivery& delivery, const SmtpProgress& progress);
+
+}  // namespace ambrelo::mail

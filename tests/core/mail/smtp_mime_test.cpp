@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "attach_test_files.h"
+#include "core/mail/mime_builder.h"
+
+namespace ambrelo::mail {
+namespace {
+
+using testing::TempFolder;
+
+// The mail exactly as it would go on the wire.
+std::string wireForm(const MailMessage& message, const TempFolder& dir) {
+    const std::string path = dir.path() + "/mail.eml";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const Result<std::uint64_t> size = writeMimeMessage(message, fd);
+    ::close(fd);
+    if (!size) return "error " + std::to_string(size.error().code) + " " + size.error().message;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str().size(), *size);
+    return s.str();
+}
+
+TEST(SmtpMime, HeadersAreEncodedAndLinesEndInCrLf) {
+    TempFolder dir;
+    std::ofstream(dir.path() + "/Été.jpg") << "jpeg bytes";
+    MailMessage m;
+    m.setSubject("Vacances d'été\r\nBcc: x@y.z");
+    m.setHtmlBody("<p>é</p>");
+    m.setTextBody("ligne 1\n.ligne 2\n");
+    m.setSender({"anne@example.org", "Anne Élise"});
+    m.addTo({"paul@example.org", ""});
+    m.addAttachment(dir.path() + "/Été.jpg");
+    const std::string wire = wireForm(m, dir);
+
+    EXPECT_NE(wire.find("Subject: Vacances =?UTF-8?"), std::string::npos) << wire;
+    EXPECT_EQ(wire.find("\r\nBcc:"), std::string::npos);
+    EXPECT_NE(wire.find("From: Anne =?UTF-8?"), std::string::npos);
+    EXPECT_NE(wire.find("filename*=UTF-8''%C3%89t%C3%A9.jpg"), std::string::npos) << wire;
+    EXPECT_NE(wire.find("Content-Type: image/jpeg"), std::string::npos);
+    EXPECT_NE(wire.find("Content-Transfer-Encoding: base64"), std::string::npos);
+    EXPECT_NE(wire.find("Message-Id: <"), std::string::npos);
+    EXPECT_NE(wire.find("Date: "), std::string::npos);
+    for (std::size_t i = wire.find('\n'); i != std::string::npos; i = wire.find('\n', i + 1)) {
+        ASSERT_TRUE(i > 0 && wire[i - 1] == '\r') << "bare LF at " << i;
+    }
+}
+
+TEST(SmtpMime, MeasuredSizeMatchesEveryWrite) {
+    TempFolder dir;
+    std::ofstream(dir.path() + "/photo.jpg") << std::string(100'000, '\x7f');
+    MailMessage m;
+    m.setSender({"anne@example.org", "Anne"});
+    m.addTo({"paul@example.org", ""});
+    m.setTextBody("a\nb\n");
+    m.addAttachment(dir.path() + "/photo.jpg");
+    Result<MimeMail> mail = MimeMail::build(m);
+    ASSERT_TRUE(mail.ok());
+    const Result<std::uint64_t> size = mail->measure();
+    ASSERT_TRUE(size.ok());
+    std::string first;
+    for (int round = 0; round < 2; ++round) {
+        const std::string path = dir.path() + "/w" + std::to_string(round);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_TRUE(mail->writeTo(fd).ok());
+        ::close(fd);
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str().size(), *size);
+        if (round == 0) first = s.str();
+        else EXPECT_TRUE(s.str() == first);
+    }
+}
+
+TEST(SmtpMime, UnsafeAddressOrUnreadableAttachmentIsAnError) {
+    TempFolder dir;
+    struct Case { MailAddress to; std::string attachment; int code; };
+    const Case cases[] = {
+        {{"bob@example.org\r\nRCPT TO:<x@y.z>", ""}, "", kErrorBadAddress},
+        {{"bob <x@y.z>", ""}, "", kErrorBadAddress},
+        {{"", ""}, "", kErrorBadAddress},
+        {{"bob@example.org", ""}, dir.path() + "/gone.jpg", kErrorAttachment},
+    };
+    for (const Case& c : cases) {
+        MailMessage m;
+        m.setSender({"anne@example.org", ""});
+        m.addTo(c.to);
+        if (!c.attachment.empty()) m.addAttachment(c.attachment);
+        EXPECT_EQ(wireForm(m, dir).rfind("error " + std::to_string(c.code), 0), 0u) << c.to.address;
+    }
+}
+
+TEST(SmtpMime, ContentTypeFromExtension) {
+    EXPECT_EQ(contentTypeFor("/a/P1_web.JPG"), "image/jpeg");
+    EXPECT_EQ(contentTypeFor("/a/doc.pdf"), "application/pdf");
+    EXPECT_EQ(contentTypeFor("/a/archive.xyz"), "application/octet-stream");
+    EXPECT_EQ(contentTypeFor("/a.b/noext"), "application/octet-stream");
+}
+
+}  // namespace
+}  // namespace ambrelo::mail

@@ -103,6 +103,12 @@ bool PngPixelConverter::convertIndexed(const std::uint8_t* row, std::uint32_t co
 void PngPixelConverter::convertDirect(const std::uint8_t* row, std::uint32_t columns, std::uint32_t* out,
                                       std::uint32_t step) const
 {
+    if (m_header.ColorType == 6 && m_header.BitDepth == 8) {
+        // The skins' format, on its own loop.
+        for (std::uint32_t i = 0; i < columns; ++i, row += 4, out += step)
+            *out = PremultipliedPixel(row[0], row[1], row[2], row[3]);
+        return;
+    }
     const std::vector<std::uint8_t>& trans = m_colours.TransTable;
     const bool keyed = m_colours.TransKey != -1;
     const unsigned key = static_cast<unsigned>(m_colours.TransKey);

@@ -63,7 +63,8 @@ void PngPixelConverter::buildTable()
     const std::size_t entries = palette.size() / 3;
     m_tableSize = entries < 256 ? static_cast<unsigned>(entries) : 256;
     for (unsigned i = 0; i < m_tableSize; ++i) {
-        const unsigned alpha = key != -1 ? m_colours.TransTable[i] : 255;
+        // A tRNS read before a later IHDR changed the colour type may be short.
+        const unsigned alpha = key != -1 && i < m_colours.TransTable.size() ? m_colours.TransTable[i] : 255;
         m_table[i] = PremultipliedPixel(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], alpha);
     }
 }
@@ -110,7 +111,10 @@ void PngPixelConverter::convertDirect(const std::uint8_t* row, std::uint32_t col
         return;
     }
     const std::vector<std::uint8_t>& trans = m_colours.TransTable;
-    const bool keyed = m_colours.TransKey != -1;
+    // The key bytes must be there for this colour type: a tRNS read before a
+    // later IHDR changed the colour type may hold fewer.
+    const std::size_t keyBytes = m_header.ColorType == 0 ? 1 : 6;
+    const bool keyed = m_colours.TransKey != -1 && trans.size() >= keyBytes;
     const unsigned key = static_cast<unsigned>(m_colours.TransKey);
     const unsigned wide = m_header.BitDepth == 16 ? 2 : 1;
     for (std::uint32_t i = 0; i < columns; ++i, out += step) {

@@ -6,7 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +136,15 @@ struct Contender {
     std::vector<double> ms;
 };
 
+// CPU time of this thread (user and system, page faults included): steadier
+// than wall time on a machine shared with other work.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -153,14 +162,13 @@ void race(const char* title, std::vector<Contender>& contenders, int rounds, int
     }
     for (int r = 0; r < rounds; ++r) {
         for (Contender& c : contenders) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadMs();
             for (int i = 0; i < repeat; ++i)
                 c.run();
-            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-            c.ms.push_back(took.count() / repeat);
+            c.ms.push_back((threadMs() - start) / repeat);
         }
     }
-    std::printf("\n%s (median of %d rounds, ms per unit)\n", title, rounds);
+    std::printf("\n%s (median of %d rounds, CPU ms per unit)\n", title, rounds);
     const double base = median(contenders[baseline].ms);
     for (const Contender& c : contenders) {
         const double m = median(c.ms);

@@ -6,3 +6,9 @@ if(AMBRELO_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+
+# Fuzzing builds instrument every target for coverage; only the fuzz targets
+# themselves link the libFuzzer driver.
+if(AMBRELO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

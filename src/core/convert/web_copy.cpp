@@ -31,9 +31,11 @@ std::string WebCopyBaseName(std::string_view mFileName, std::string_view MonExtN
 }
 
 std::string CandidateName(std::string_view baseName, int attempt) {
-    if (attempt <= 0) return std::string(baseName);
-    if (attempt == 1) return "Copie de " + std::string(baseName);
-    return "Copie(" + std::to_string(attempt) + ") de " + std::string(baseName);
+    std::string name;
+    if (attempt == 1) name.append("Copie de ");
+    if (attempt >= 2) name.append("Copie(").append(std::to_string(attempt)).append(") de ");
+    name.append(baseName);
+    return name;
 }
 
 Result<std::string> SaveWebCopy(const std::string& mDir, const PreparedCopy& copy) {

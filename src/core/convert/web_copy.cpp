@@ -18,7 +18,8 @@ std::pair<int, int> WebCopySize(int width, int height) {
 std::string WebCopyBaseName(std::string_view mFileName, std::string_view MonExtNoLCase) {
     std::string name(mFileName);
     if (name.find(kWebMarker) != std::string::npos) return name;
-    const std::string dotExt = "." + std::string(MonExtNoLCase);
+    std::string dotExt(1, '.');
+    dotExt.append(MonExtNoLCase);
     std::string out;
     std::size_t start = 0;
     for (std::size_t at = name.find(dotExt); at != std::string::npos; at = name.find(dotExt, start)) {

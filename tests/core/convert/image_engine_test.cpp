@@ -203,10 +203,16 @@ TEST_F(Engine, TransparencyBecomesWhite) {
 }
 
 TEST_F(Engine, ACopyNamedLikeACopyKeepsItsFormat) {
-    makeImage(dir / "x_web.png", 64, 96, kRedBlue, kLeftToRight);
-    const ImageInfo info = convert("x_web.png");
-    EXPECT_EQ(info.loader, "pngload");
-    EXPECT_EQ(state.TabAttach.snapshot().back(), web + "x_web.png");
+    const std::pair<const char*, const char*> cases[] = {
+        {"x_web.png", "pngload"}, {"x_web.tif", "tiffload"}, {"x_web.psd", "magickload"},  // psd and tga:
+        {"x_web.tga", "magickload"}};                                                    // written by ImageMagick
+    for (const auto& [name, loader] : cases) {
+        makeImage(dir / name, 64, 96, kRedBlue, kLeftToRight);
+        const ImageInfo info = convert(name);
+        EXPECT_EQ(info.loader, loader) << name;
+        expectRedLeftBlueRight(info, name);
+        EXPECT_EQ(state.TabAttach.snapshot().back(), web + name);
+    }
 }
 
 TEST_F(Engine, UnreadableSourceMakesNoCopy) {

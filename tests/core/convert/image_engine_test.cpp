@@ -303,3 +303,29 @@ TEST_F(Engine, DecodesWindowsMetafiles) {
     EXPECT_GT(info.leftMean[0], 200);
     EXPECT_LT(info.leftMean[2], 60);
 }
+
+// Damaged headers give "unknown" (-1), never a read past the end.
+TEST(JpegQualityOf, DamagedHeaders) {
+    auto bytes = [](std::initializer_list<int> values) {
+        std::vector<unsigned char> out;
+        for (int v : values) out.push_back(static_cast<unsigned char>(v));
+        return out;
+    };
+    std::vector<unsigned char> table16 = bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x83, 0x10});
+    for (int i = 0; i < 64; ++i) {  // a 16-bit table of 2s: quality 98
+        table16.push_back(0);
+        table16.push_back(2);
+    }
+    const std::vector<unsigned char> cases[] = {
+        {},
+        bytes({0xFF, 0xD8}),
+        bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00}),              // cut inside the length
+        bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00}),  // length beyond the data
+        bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x01}),        // length below its own size
+        bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x03, 0x20}),  // unknown precision
+        bytes({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02}),        // image data before any table
+        bytes({0x89, 'P', 'N', 'G'}),
+    };
+    for (const auto& head : cases) EXPECT_EQ(ImageEngine::JpegQualityOf(head.data(), head.size()), -1);
+    EXPECT_EQ(ImageEngine::JpegQualityOf(table16.data(), table16.size()), 98);
+}

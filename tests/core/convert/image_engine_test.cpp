@@ -131,6 +131,13 @@ TEST_F(Engine, CopiesAreUpright) {
     // Red was on top: a quarter turn clockwise puts it on the right.
     ASSERT_TRUE(small.ok);
     EXPECT_GT(small.rightMean[0], small.rightMean[2] + 60);
+    // Large enough for the decoder to scale down while decoding.
+    makeJpegWithExif(dir / "large.jpg", 4000, 3000, 6, false);
+    const ImageInfo large = convert("large.jpg");
+    EXPECT_EQ(large.width, 1000);
+    EXPECT_EQ(large.height, 1333);
+    ASSERT_TRUE(large.ok);
+    EXPECT_GT(large.rightMean[0], large.rightMean[2] + 60);
 }
 
 TEST_F(Engine, CopiesCarryNoGpsPosition) {

@@ -73,6 +73,16 @@ TempFile::TempFile(TempFile&& other) noexcept : m_path(std::move(other.m_path)),
     other.m_path.clear();
 }
 
+TempFile& TempFile::operator=(TempFile&& other) noexcept {
+    if (this != &other) {
+        if (!m_path.empty()) ::unlink(m_path.c_str());
+        m_path = std::move(other.m_path);
+        m_error = other.m_error;
+        other.m_path.clear();
+    }
+    return *this;
+}
+
 TempFile::~TempFile() {
     if (!m_path.empty()) ::unlink(m_path.c_str());
 }

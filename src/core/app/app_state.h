@@ -15,7 +15,8 @@ namespace ambrelo::app {
 // `TabDropped` and `WebDir` are written by the user-interface thread before a
 // batch starts and only read by the worker while `IsBusy` is set; the worker
 // appends to `TabAttach` and `TabWebCopies`, which are locked lists;
-// `IsBusy` and `IsCancelled` are atomics. Everything else belongs to the
+// `IsBusy`, `IsCancelled` and `IsNotMyMail` (read by the worker at the end of
+// a batch) are atomics. Everything else belongs to the
 // user-interface thread.
 struct AppState {
     std::string CommonDataDir;   // machine-wide settings folder, no trailing '/'
@@ -27,7 +28,7 @@ struct AppState {
     SharedList TabWebCopies;              // every copy made during the run
 
     bool MailOpen = false;
-    bool IsNotMyMail = false;
+    std::atomic<bool> IsNotMyMail{false};  // the menu may toggle it mid-batch
     bool IsLimited = false;
     bool IsErase = false;
     bool IsFirstUse = false;

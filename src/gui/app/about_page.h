@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QUrl>
+
+#include "core/app/app_state.h"
+
+namespace ambrelo::gui {
+
+// The maker's page opened by the widget's advert: the program's own "about"
+// page, written (in French, with the version) into the user's data folder
+// and given as a local address. Empty when it cannot be written.
+QUrl aboutPageUrl(const app::AppState& state);
+
+}  // namespace ambrelo::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,5 +67,11 @@ struct BatchOptions {
 // was converted and IsNotMyMail is clear. `maker` null = the real engine.
 BatchSummary Traiter(app::AppState& state, const BatchCallbacks& callbacks,
                      CopyMaker* maker = nullptr, BatchOptions options = {});
+
+// The worker's handler of MTConnector::ThreadCallUs: Reason 0 runs Traiter,
+// any other value does nothing (returns false). Runs on the worker thread.
+bool MTC_ThreadCallUs(std::int32_t Reason, std::int32_t Message, app::AppState& state,
+                      const BatchCallbacks& callbacks, CopyMaker* maker = nullptr,
+                      BatchOptions options = {});
 
 }  // namespace ambrelo::convert

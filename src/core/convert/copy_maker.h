@@ -21,6 +21,9 @@ public:
     virtual ~CopyMaker() = default;
     virtual Result<PreparedCopy> prepare(const std::string& sourcePath, const std::string& fileName,
                                          const std::string& extAsWritten) = 0;
+    // Called on each preparing thread just before it exits, so that a
+    // library keeping per-thread buffers can free them.
+    virtual void threadFinished() {}
 };
 
 }  // namespace ambrelo::convert

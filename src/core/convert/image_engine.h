@@ -69,6 +69,9 @@ public:
     // Prepares the image libraries once per process; safe to call from any
     // thread, any number of times. False when libvips cannot start.
     static bool Init();
+    // Frees what libvips keeps for the calling thread; call it on a thread
+    // that used engines, just before the thread ends.
+    static void ThreadFinished();
 
     struct State;  // the current image, libvips and LibRaw objects
 

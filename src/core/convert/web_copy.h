@@ -55,6 +55,7 @@ class EngineCopyMaker : public CopyMaker {
 public:
     Result<PreparedCopy> prepare(const std::string& sourcePath, const std::string& fileName,
                                  const std::string& extAsWritten) override;
+    void threadFinished() override;
 };
 
 }  // namespace ambrelo::convert

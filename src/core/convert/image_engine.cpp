@@ -1,0 +1,304 @@
+#include "core/convert/image_engine.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <optional>
+
+#include "core/app/paths.h"
+#include "core/convert/format_filter.h"
+#include "core/convert/raw_developer.h"
+#include "core/convert/vips_ops.h"
+
+namespace ambrelo::convert {
+
+namespace {
+
+constexpr int kJpegQuality = 85;
+// Larger images are refused rather than risking gigabytes for one file
+// (16384 x 16384; no camera comes near it).
+constexpr long long kMaxPixels = 1LL << 28;
+constexpr long long kMaxFileBytes = 1LL << 31;
+
+Result<std::vector<unsigned char>> readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return makeError(2, "fichier introuvable ou illisible");
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > kMaxFileBytes) return makeError(2, "fichier illisible ou trop gros");
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return makeError(2, "lecture impossible");
+    return bytes;
+}
+
+bool isJpegExtension(std::string_view ext) {
+    return ext == "jpg" || ext == "jpeg" || ext == "jpe";
+}
+
+int roundedRatio(long long a, long long b, long long c) {  // round(a * b / c)
+    return static_cast<int>((2 * a * b + c) / (2 * c));
+}
+
+}  // namespace
+
+struct ImageEngine::State {
+    enum class Kind { None, Source, Raw, Decoded };
+
+    std::array<bool, 5> options{};
+    bool rawCameraWb = false;
+    bool rawAutoBright = false;
+
+    Kind kind = Kind::None;
+    std::vector<unsigned char> bytes;  // the source file (Source, Raw)
+    bool isJpeg = false;
+    int storedWidth = 0;  // as stored in the file, before the orientation
+    int storedHeight = 0;
+    bool quarterTurn = false;
+    int width = 0;  // current upright size
+    int height = 0;
+    vips::ImagePtr pixels;  // computed image (after Resample or Save)
+
+    bool on(EngineOption option) const { return options[static_cast<std::size_t>(option)]; }
+    Result<void> openSource(const std::string& ext);
+    Result<void> decodeWithMagick(const std::string& ext);
+    Result<vips::ImagePtr> render(int targetWidth, int targetHeight) const;
+    Result<vips::ImagePtr> renderSource(int targetWidth, int targetHeight) const;
+    Result<vips::ImagePtr> renderRaw(int targetWidth, int targetHeight) const;
+};
+
+Result<void> ImageEngine::State::openSource(const std::string& ext) {
+    vips::SourcePtr source = vips::memorySource(bytes);
+    const std::string loader = vips::findLoader(source.get());
+    if (loader.empty() || loader.find("magick") != std::string::npos) return decodeWithMagick(ext);
+    Result<vips::ImagePtr> header = vips::open(source.get(), false, 1);
+    if (!header) return header.error();
+    VipsImage* image = header->get();
+    kind = Kind::Source;
+    isJpeg = loader.find("jpegload") != std::string::npos;
+    storedWidth = image->Xsize;
+    storedHeight = image->Ysize;
+    quarterTurn = on(EngineOption::AutoRotate) && vips_image_get_orientation_swap(image);
+    width = quarterTurn ? storedHeight : storedWidth;
+    height = quarterTurn ? storedWidth : storedHeight;
+    return {};
+}
+
+Result<void> ImageEngine::State::decodeWithMagick(const std::string& ext) {
+    Result<vips::ImagePtr> decoded = vips::openWithMagick(bytes, ext);
+    if (!decoded) return decoded.error();
+    vips::ImagePtr image = std::move(*decoded);
+    if (on(EngineOption::ToSrgb)) {
+        Result<vips::ImagePtr> srgb = vips::toSrgb(image.get());
+        if (!srgb) return srgb.error();
+        image = std::move(*srgb);
+    }
+    if (on(EngineOption::AutoRotate)) {
+        Result<vips::ImagePtr> upright = vips::autorotate(image.get());
+        if (!upright) return upright.error();
+        image = std::move(*upright);
+    }
+    Result<vips::ImagePtr> computed = vips::materialize(image.get());
+    if (!computed) return computed.error();
+    pixels = std::move(*computed);
+    kind = Kind::Decoded;
+    bytes = {};
+    width = pixels->Xsize;
+    height = pixels->Ysize;
+    return {};
+}
+
+Result<vips::ImagePtr> ImageEngine::State::render(int targetWidth, int targetHeight) const {
+    switch (kind) {
+    case Kind::Source: return renderSource(targetWidth, targetHeight);
+    case Kind::Raw: return renderRaw(targetWidth, targetHeight);
+    case Kind::Decoded: {
+        Result<vips::ImagePtr> resized = vips::resizeTo(pixels.get(), targetWidth, targetHeight);
+        if (!resized) return resized;
+        return vips::materialize(resized->get());
+    }
+    case Kind::None: break;
+    }
+    return makeError(3, "aucune image chargée");
+}
+
+// Decode (scaled down by the JPEG decoder itself when allowed), convert,
+// resize in the stored orientation, compute, then turn upright: a quarter
+// turn needs the whole image, so it is done on the small one.
+Result<vips::ImagePtr> ImageEngine::State::renderSource(int targetWidth, int targetHeight) const {
+    const int storedTargetWidth = quarterTurn ? targetHeight : targetWidth;
+    const int storedTargetHeight = quarterTurn ? targetWidth : targetHeight;
+    int shrink = 1;
+    if (isJpeg && on(EngineOption::ShrinkOnLoad)) {
+        for (int s : {8, 4, 2}) {
+            if ((storedWidth + s - 1) / s >= storedTargetWidth &&
+                (storedHeight + s - 1) / s >= storedTargetHeight) {
+                shrink = s;
+                break;
+            }
+        }
+    }
+    vips::SourcePtr source = vips::memorySource(bytes);
+    Result<vips::ImagePtr> image = vips::open(source.get(), isJpeg, shrink);
+    if (!image) return image;
+    if (on(EngineOption::ToSrgb)) {
+        image = vips::toSrgb(image->get());
+        if (!image) return image;
+    }
+    image = vips::resizeTo(image->get(), storedTargetWidth, storedTargetHeight);
+    if (!image) return image;
+    image = vips::materialize(image->get());
+    if (!image || !on(EngineOption::AutoRotate)) return image;
+    return vips::autorotate(image->get());
+}
+
+Result<vips::ImagePtr> ImageEngine::State::renderRaw(int targetWidth, int targetHeight) const {
+    RawDevelopOptions raw;
+    raw.cameraWhiteBalance = rawCameraWb;
+    raw.autoBrightness = rawAutoBright;
+    raw.halfSize = on(EngineOption::ShrinkOnLoad) &&
+                       std::min(width / 2, height / 2) >= 2 * std::min(targetWidth, targetHeight);
+    Result<RawPixels> developed = DevelopRaw(bytes, raw);
+    if (!developed) return developed.error();
+    const RawPixels& developedPixels = *developed;
+    Result<vips::ImagePtr> image =
+        vips::fromPixels(developedPixels.data.data(), developedPixels.data.size(), developedPixels.width,
+                         developedPixels.height, developedPixels.bands);
+    if (!image) return image;
+    image = vips::resizeTo(image->get(), targetWidth, targetHeight);
+    if (!image) return image;
+    return vips::materialize(image->get());
+}
+
+ImageEngine::ImageEngine() : m_state(std::make_unique<State>()) {}
+
+ImageEngine::~ImageEngine() = default;
+
+bool ImageEngine::Init() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        ready = vips_init("ambrelo") == 0;
+        // Every file of a batch is different: caching operations would only
+        // hold on to memory.
+        if (ready) vips_cache_set_max(0);
+    });
+    return ready;
+}
+
+void ImageEngine::ThreadFinished() { vips_thread_shutdown(); }
+
+void ImageEngine::SetOption(EngineOption option, bool on) {
+    m_state->options[static_cast<std::size_t>(option)] = on;
+}
+
+void ImageEngine::SetParameter(std::string_view name, std::string_view value) {
+    const bool on = value == "1";
+    if (name == "RAW_UseCameraWB") m_state->rawCameraWb = on;
+    if (name == "RAW_AutoAdjustColors") m_state->rawAutoBright = on;
+}
+
+Result<void> ImageEngine::Load(const std::string& path) {
+    Release();
+    if (!Init()) return makeError(4, "bibliothèque d'images indisponible");
+    Result<std::vector<unsigned char>> bytes = readWholeFile(path);
+    if (!bytes) return bytes.error();
+    State& s = *m_state;
+    s.bytes = std::move(*bytes);
+    const std::string ext = app::GetExtension(app::GetFileName(path), false);
+
+    Result<void> opened;
+    std::optional<Result<std::pair<int, int>>> rawSize;
+    if (IsCameraRaw(ext)) rawSize = RawUprightSize(s.bytes);
+    if (rawSize && rawSize->ok()) {
+        s.kind = State::Kind::Raw;
+        s.width = (*rawSize)->first;
+        s.height = (*rawSize)->second;
+    } else {
+        // Not raw after all (".raw" is a loose name): try the other decoders.
+        opened = s.openSource(ext);
+    }
+    if (opened && static_cast<long long>(s.width) * s.height > kMaxPixels) {
+        opened = makeError(5, "image trop grande");
+    }
+    if (!opened) Release();
+    return opened;
+}
+
+std::string ImageEngine::GetParameter(std::string_view name) const {
+    if (m_state->kind == State::Kind::None) return {};
+    const std::string upper = app::lowerAscii(name);
+    if (upper == "width") return std::to_string(m_state->width);
+    if (upper == "height") return std::to_string(m_state->height);
+    return {};
+}
+
+int ImageEngine::Width() const { return m_state->kind == State::Kind::None ? 0 : m_state->width; }
+int ImageEngine::Height() const { return m_state->kind == State::Kind::None ? 0 : m_state->height; }
+
+Result<void> ImageEngine::Resample(int newWidth, int newHeight) {
+    State& s = *m_state;
+    if (s.kind == State::Kind::None) return makeError(3, "aucune image chargée");
+    if (newWidth == -1 && newHeight > 0) newWidth = std::max(1, roundedRatio(s.width, newHeight, s.height));
+    if (newHeight == -1 && newWidth > 0) newHeight = std::max(1, roundedRatio(s.height, newWidth, s.width));
+    if (newWidth <= 0 || newHeight <= 0 || static_cast<long long>(newWidth) * newHeight > kMaxPixels) {
+        return makeError(6, "dimensions demandées invalides");
+    }
+    Result<vips::ImagePtr> pixels = s.render(newWidth, newHeight);
+    if (!pixels) return pixels.error();
+    s.pixels = std::move(*pixels);
+    s.kind = State::Kind::Decoded;
+    s.bytes = {};
+    s.width = s.pixels->Xsize;
+    s.height = s.pixels->Ysize;
+    return {};
+}
+
+Result<std::vector<unsigned char>> ImageEngine::SaveToBuffer(std::string_view extension) {
+    State& s = *m_state;
+    if (s.kind == State::Kind::None) return makeError(3, "aucune image chargée");
+    if (s.kind != State::Kind::Decoded) {
+        if (Result<void> full = Resample(s.width, s.height); !full) return full.error();
+    }
+    const std::string ext = app::lowerAscii(extension);
+    const bool strip = s.on(EngineOption::StripMetadata);
+    if (!isJpegExtension(ext)) return vips::saveAs(s.pixels.get(), ext, strip);
+
+    Result<vips::ImagePtr> image = s.on(EngineOption::FlattenAlpha)
+                                       ? vips::flattenOnWhite(s.pixels.get())
+                                       : vips::toUchar(s.pixels.get());
+    if (image) image = vips::toUchar(image->get());
+    if (!image) return image.error();
+    return vips::saveJpeg(image->get(), kJpegQuality, strip);
+}
+
+Result<void> ImageEngine::Save(const std::string& path) {
+    Result<std::vector<unsigned char>> bytes = SaveToBuffer(app::GetExtension(app::GetFileName(path), false));
+    if (!bytes) return bytes.error();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    out.close();
+    if (!out) return makeError(7, "écriture impossible");
+    return {};
+}
+
+void ImageEngine::Release() {
+    State& s = *m_state;
+    s.kind = State::Kind::None;
+    s.bytes = {};
+    s.pixels.reset();
+    s.isJpeg = false;
+    s.quarterTurn = false;
+    s.storedWidth = s.storedHeight = s.width = s.height = 0;
+}
+
+void SetImageEngine(ImageEngine& engine) {
+    for (EngineOption option : {EngineOption::AutoRotate, EngineOption::ToSrgb, EngineOption::StripMetadata,
+                                EngineOption::FlattenAlpha, EngineOption::ShrinkOnLoad}) {
+        engine.SetOption(option, true);
+    }
+    engine.SetParameter("RAW_UseCameraWB", "1");
+    engine.SetParameter("RAW_AutoAdjustColors", "1");
+}
+
+}  // namespace ambrelo::convert

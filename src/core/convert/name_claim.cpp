@@ -1,0 +1,109 @@
+#include "core/convert/name_claim.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace ambrelo::convert {
+
+namespace {
+
+std::string temporaryName(const std::string& folder) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 random{std::random_device{}()};
+    return folder + ".ambrelo-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+           std::to_string(random() % 1000000) + ".tmp";
+}
+
+bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool notSupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
+           error == EPERM || error == EXDEV;
+}
+
+}  // namespace
+
+Result<TempFile> TempFile::write(const std::string& folder, const std::vector<unsigned char>& bytes) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = temporaryName(folder);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return makeError(errno, std::string("écriture impossible dans le dossier : ") + std::strerror(errno));
+        TempFile file(std::move(path));
+        // The data must be on disk before the name points at it.
+        const bool ok = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+        const int error = errno;
+        if (::close(fd) != 0 || !ok) {
+            return makeError(error, std::string("écriture impossible : ") + std::strerror(error));
+        }
+        return file;
+    }
+    return makeError(EEXIST, "aucun nom temporaire libre");
+}
+
+TempFile::TempFile(TempFile&& other) noexcept : m_path(std::move(other.m_path)), m_error(other.m_error) {
+    other.m_path.clear();
+}
+
+TempFile::~TempFile() {
+    if (!m_path.empty()) ::unlink(m_path.c_str());
+}
+
+ClaimResult TempFile::moveTo(const std::string& target) {
+    if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        m_path.clear();
+        return ClaimResult::Moved;
+    }
+    if (errno == EEXIST) return ClaimResult::Taken;
+    if (notSupported(errno)) return linkTo(target);  // file systems without it
+    return fail("enregistrement impossible", errno);
+}
+
+// A hard link fails when the name exists, as the move above does.
+ClaimResult TempFile::linkTo(const std::string& target) {
+    if (::link(m_path.c_str(), target.c_str()) == 0) {
+        ::unlink(m_path.c_str());
+        m_path.clear();
+        return ClaimResult::Moved;
+    }
+    if (errno == EEXIST) return ClaimResult::Taken;
+    if (notSupported(errno) || errno == EMLINK) return claimThenRename(target);  // no links (FAT)
+    return fail("enregistrement impossible", errno);
+}
+
+// Last resort: create the name exclusively (empty), then move the data onto
+// our own placeholder.
+ClaimResult TempFile::claimThenRename(const std::string& target) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? ClaimResult::Taken : fail("enregistrement impossible", errno);
+    ::close(fd);
+    if (std::rename(m_path.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(target.c_str());
+        return fail("enregistrement impossible", error);
+    }
+    m_path.clear();
+    return ClaimResult::Moved;
+}
+
+ClaimResult TempFile::fail(const char* what, int error) {
+    m_error = makeError(error, std::string(what) + " : " + std::strerror(error));
+    return ClaimResult::Failed;
+}
+
+}  // namespace ambrelo::convert

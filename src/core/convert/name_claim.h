@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+namespace ambrelo::convert {
+
+// How many names a copy may try before giving up ("Copie(99999) de ...").
+inline constexpr int kMaxNameAttempts = 100000;
+
+enum class ClaimResult { Moved, Taken, Failed };
+
+// A complete file written under a hidden temporary name in a folder, then
+// moved onto a name that must not exist yet. The move never replaces
+// anything, even a file created a moment earlier by another program, and a
+// crash leaves at worst a hidden temporary file, never a half-written copy.
+class TempFile {
+public:
+    static Result<TempFile> write(const std::string& folder, const std::vector<unsigned char>& bytes);
+
+    TempFile(TempFile&& other) noexcept;
+    TempFile& operator=(TempFile&&) = delete;
+    TempFile(const TempFile&) = delete;
+    ~TempFile();  // removes the temporary file unless it was moved
+
+    // Moved: the file now carries `target`. Taken: something already has
+    // that name; try another. Failed: see lastError().
+    ClaimResult moveTo(const std::string& target);
+    Error lastError() const { return m_error; }
+
+private:
+    explicit TempFile(std::string path) : m_path(std::move(path)) {}
+    ClaimResult linkTo(const std::string& target);
+    ClaimResult claimThenRename(const std::string& target);
+    ClaimResult fail(const char* what, int error);
+
+    std::string m_path;  // empty once moved
+    Error m_error;
+};
+
+}  // namespace ambrelo::convert

@@ -1,0 +1,92 @@
+#include "core/convert/web_copy.h"
+
+#include "core/app/paths.h"
+#include "core/convert/image_engine.h"
+#include "core/convert/name_claim.h"
+
+namespace ambrelo::convert {
+
+std::pair<int, int> WebCopySize(int width, int height) {
+    if (width < kScaleThreshold || height < kScaleThreshold) return {width, height};
+    auto scaled = [](long long side, long long otherSide) {
+        return static_cast<int>((2 * side * kScaleThreshold + otherSide) / (2 * otherSide));
+    };
+    if (width > height) return {scaled(width, height), kScaleThreshold};
+    return {kScaleThreshold, scaled(height, width)};
+}
+
+std::string WebCopyBaseName(std::string_view mFileName, std::string_view MonExtNoLCase) {
+    std::string name(mFileName);
+    if (name.find(kWebMarker) != std::string::npos) return name;
+    const std::string dotExt = "." + std::string(MonExtNoLCase);
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t at = name.find(dotExt); at != std::string::npos; at = name.find(dotExt, start)) {
+        out.append(name, start, at - start);
+        out += kWebSuffix;
+        start = at + dotExt.size();
+    }
+    out.append(name, start, std::string::npos);
+    return out;
+}
+
+std::string CandidateName(std::string_view baseName, int attempt) {
+    if (attempt <= 0) return std::string(baseName);
+    if (attempt == 1) return "Copie de " + std::string(baseName);
+    return "Copie(" + std::to_string(attempt) + ") de " + std::string(baseName);
+}
+
+Result<std::string> SaveWebCopy(const std::string& mDir, const PreparedCopy& copy) {
+    Result<TempFile> temp = TempFile::write(mDir, copy.bytes);
+    if (!temp) return temp.error();
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        const std::string target = mDir + CandidateName(copy.baseName, attempt);
+        const ClaimResult claimed = temp->moveTo(target);
+        if (claimed == ClaimResult::Moved) return target;
+        if (claimed == ClaimResult::Failed) return temp->lastError();
+    }
+    return makeError(8, "aucun nom libre pour la copie");
+}
+
+Result<PreparedCopy> PrepareWebCopy(ImageEngine& engine, const std::string& mChemin,
+                                    const std::string& mFileName, const std::string& MonExtNoLCase) {
+    if (Result<void> loaded = engine.Load(mChemin); !loaded) return loaded.error();
+    const auto [width, height] = WebCopySize(engine.Width(), engine.Height());
+    if (width != engine.Width() || height != engine.Height()) {
+        // The shorter side goes to 1000 exactly; the other follows the aspect.
+        Result<void> scaled = engine.Width() > engine.Height() ? engine.Resample(-1, kScaleThreshold)
+                                                               : engine.Resample(kScaleThreshold, -1);
+        if (!scaled) return scaled.error();
+    }
+    PreparedCopy copy;
+    copy.baseName = WebCopyBaseName(mFileName, MonExtNoLCase);
+    Result<std::vector<unsigned char>> bytes =
+        engine.SaveToBuffer(app::GetExtension(copy.baseName, false));
+    engine.Release();
+    if (!bytes) return bytes.error();
+    copy.bytes = std::move(*bytes);
+    return copy;
+}
+
+Result<std::string> Photo2Web(app::AppState& state, ImageEngine& engine, const std::string& mDir,
+                              const std::string& mChemin, const std::string& mFileName,
+                              const std::string& MonExtNoLCase, const std::string& /*MonExt*/) {
+    Result<PreparedCopy> copy = PrepareWebCopy(engine, mChemin, mFileName, MonExtNoLCase);
+    if (!copy) return copy.error();
+    Result<std::string> saved = SaveWebCopy(mDir, *copy);
+    if (!saved) return saved;
+    state.TabAttach.append(*saved);
+    state.TabWebCopies.append(*saved);
+    return saved;
+}
+
+Result<PreparedCopy> EngineCopyMaker::prepare(const std::string& sourcePath, const std::string& fileName,
+                                              const std::string& extAsWritten) {
+    ImageEngine engine;
+    SetImageEngine(engine);
+    return PrepareWebCopy(engine, sourcePath, fileName, extAsWritten);
+}
+
+void EngineCopyMaker::threadFinished() { ImageEngine::ThreadFinished(); }
+
+}  // namespace ambrelo::convert

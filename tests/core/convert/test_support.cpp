@@ -1,0 +1,205 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace ambrelo::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "ambrelo-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+    m_path = pattern + "/";
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(m_path, ec);
+}
+
+namespace {
+
+int spawn(const std::vector<std::string>& argv, int outFd, int errFd) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (outFd >= 0) ::dup2(outFd, 1);
+        if (errFd >= 0) ::dup2(errFd, 2);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int captureFile(std::string& path) {
+    path = (fs::temp_directory_path() / "ambrelo-out-XXXXXX").string();
+    return ::mkstemp(path.data());
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& argv) {
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    const int rc = spawn(argv, devnull, -1);
+    ::close(devnull);
+    return rc;
+}
+
+int run(const std::vector<std::string>& argv, std::string& out, std::string& err) {
+    std::string outPath;
+    std::string errPath;
+    const int outFd = captureFile(outPath);
+    const int errFd = captureFile(errPath);
+    const int rc = spawn(argv, outFd, errFd);
+    ::close(outFd);
+    ::close(errFd);
+    out = readFile(outPath);
+    err = readFile(errPath);
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    return rc;
+}
+
+void makeImage(const std::string& path, int width, int height, const std::string& pattern,
+               const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {"convert", "-size",
+                                     std::to_string(width) + "x" + std::to_string(height), pattern};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(path);
+    ASSERT_EQ(run(argv), 0) << "convert could not write " << path;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::vector<std::string> listNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void writeSyntheticDng(const std::string& path, int width, int height, int orientation) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const uint8_t dngVersion[4] = {1, 4, 0, 0};
+    const uint16_t cfaDims[2] = {2, 2};
+    const uint8_t cfaPattern[4] = {0, 1, 1, 2};  // R G / G B
+    // XYZ (D65) to linear sRGB: the "camera" sees sRGB primaries.
+    const float colorMatrix[9] = {3.2406f, -1.5372f, -0.4986f, -0.9689f, 1.8758f,
+                                  0.0415f, 0.0557f,  -0.2040f, 1.0570f};
+    const float neutral[3] = {1.0f, 1.0f, 1.0f};
+    const uint32_t whiteLevel = 65535;
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803);  // colour filter array
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
+    TIFFSetField(tif, TIFFTAG_MAKE, "Ambrelo");
+    TIFFSetField(tif, TIFFTAG_MODEL, "Synthetic");
+    TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, cfaDims);
+    TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, cfaPattern);
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, dngVersion);
+    TIFFSetField(tif, TIFFTAG_DNGBACKWARDVERSION, dngVersion);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Ambrelo Synthetic");
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, colorMatrix);
+    TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, 21);  // D65
+    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &whiteLevel);
+
+    std::vector<uint16_t> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool red = x < width / 2;
+            const int colour = (y % 2) * 2 + (x % 2);  // 0 R, 1 and 2 G, 3 B
+            uint16_t value = 6000;                      // green in both halves
+            if (colour == 0) value = red ? 40000 : 3000;
+            if (colour == 3) value = red ? 3000 : 40000;
+            row[static_cast<std::size_t>(x)] = value;
+        }
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0), 1);
+    }
+    TIFFClose(tif);
+}
+
+namespace {
+
+std::vector<double> bandMeans(VipsImage* image, int left, int width) {
+    std::vector<double> means;
+    VipsImage* area = nullptr;
+    if (vips_extract_area(image, &area, left, 0, width, image->Ysize, nullptr) != 0) return means;
+    for (int b = 0; b < image->Bands; ++b) {
+        VipsImage* band = nullptr;
+        double mean = 0;
+        if (vips_extract_band(area, &band, b, nullptr) == 0 && vips_avg(band, &mean, nullptr) == 0) {
+            means.push_back(mean);
+        }
+        if (band) g_object_unref(band);
+    }
+    g_object_unref(area);
+    return means;
+}
+
+}  // namespace
+
+ImageInfo inspect(const std::string& path) {
+    ImageInfo info;
+    VIPS_INIT("test");
+    VipsImage* image = vips_image_new_from_file(path.c_str(), nullptr);
+    if (!image) {
+        vips_error_clear();
+        return info;
+    }
+    const char* loader = nullptr;
+    if (vips_image_get_string(image, "vips-loader", &loader) == 0) info.loader = loader;
+    info.width = image->Xsize;
+    info.height = image->Ysize;
+    info.bands = image->Bands;
+    gchar** fields = vips_image_get_fields(image);
+    for (gchar** f = fields; *f; ++f) {
+        const std::string name = *f;
+        if (name.find("GPS") != std::string::npos) info.hasGps = true;
+        if (name == VIPS_META_EXIF_NAME) info.hasExif = true;
+    }
+    g_strfreev(fields);
+    const int third = std::max(1, image->Xsize / 3);
+    info.leftMean = bandMeans(image, 0, third);
+    info.rightMean = bandMeans(image, image->Xsize - third, third);
+    info.ok = info.leftMean.size() == std::size_t(image->Bands);
+    g_object_unref(image);
+    return info;
+}
+
+}  // namespace ambrelo::test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ambrelo::test {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents at the end of the test. Its path ends with '/'.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + name; }
+
+private:
+    std::string m_path;
+};
+
+// Runs a program with arguments (no shell); returns its exit status, or -1.
+int run(const std::vector<std::string>& argv);
+// The same, collecting what it writes on stdout and stderr.
+int run(const std::vector<std::string>& argv, std::string& out, std::string& err);
+
+// An image written by ImageMagick: `pattern` is one of its generators
+// ("xc:#808080", "gradient:red-blue", ...). Extra options go before the
+// output name. Fails the current test when ImageMagick fails.
+void makeImage(const std::string& path, int width, int height,
+               const std::string& pattern = "gradient:red-blue",
+               const std::vector<std::string>& options = {});
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+std::vector<std::string> listNames(const std::string& folder);  // sorted, hidden included
+
+// A minimal camera raw file: 16-bit RGGB mosaic in DNG 1.4, as-shot neutral
+// white balance. The left half shows a red scene, the right half a blue one.
+void writeSyntheticDng(const std::string& path, int width, int height, int orientation = 1);
+
+// An image as read back by libvips, for checks.
+struct ImageInfo {
+    bool ok = false;
+    std::string loader;
+    int width = 0;
+    int height = 0;
+    int bands = 0;
+    bool hasGps = false;
+    bool hasExif = false;
+    // Mean of each band over the left and right thirds.
+    std::vector<double> leftMean;
+    std::vector<double> rightMean;
+};
+ImageInfo inspect(const std::string& path);
+
+}  // namespace ambrelo::test

@@ -32,9 +32,8 @@ Result<std::pair<int, int>> RawUprightSize(const std::vector<unsigned char>& fil
     }
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     if (sizes.iwidth == 0 || sizes.iheight == 0) return makeError(LIBRAW_FILE_UNSUPPORTED, "fichier raw sans image");
-    // After adjust_sizes_info_only, iwidth/iheight are the output size; a
-    // flip with bit 2 set turns the picture a quarter.
-    if (sizes.flip & 4) return std::make_pair(int(sizes.iheight), int(sizes.iwidth));
+    // After adjust_sizes_info_only, iwidth/iheight are the developed size,
+    // already turned by the camera's orientation.
     return std::make_pair(int(sizes.iwidth), int(sizes.iheight));
 }
 

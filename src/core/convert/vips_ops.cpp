@@ -169,7 +169,8 @@ Result<ImagePtr> resizeTo(VipsImage* in, int width, int height) {
 
 Result<ImagePtr> autorotate(VipsImage* in) {
     VipsImage* out = nullptr;
-    return wrap(vips_autorot(in, &out, nullptr), out, "rotation");
+    const int rc = vips_autorot(in, &out, nullptr);
+    return wrap(rc, out, "rotation");
 }
 
 Result<ImagePtr> flattenOnWhite(VipsImage* in) {
@@ -188,7 +189,8 @@ Result<ImagePtr> flattenOnWhite(VipsImage* in) {
 Result<ImagePtr> toUchar(VipsImage* in) {
     if (in->BandFmt == VIPS_FORMAT_UCHAR) return ref(in);
     VipsImage* out = nullptr;
-    return wrap(vips_cast(in, &out, VIPS_FORMAT_UCHAR, "shift", TRUE, nullptr), out, "conversion");
+    const int rc = vips_cast(in, &out, VIPS_FORMAT_UCHAR, "shift", TRUE, nullptr);
+    return wrap(rc, out, "conversion");
 }
 
 Result<ImagePtr> materialize(VipsImage* in) {

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "core/app/app_state.h"
+#include "core/convert/image_engine.h"
+#include "core/convert/web_copy.h"
+#include "test_support.h"
+
+using namespace ambrelo::convert;
+using ambrelo::app::AppState;
+using ambrelo::test::inspect;
+using ambrelo::test::ImageInfo;
+using ambrelo::test::makeImage;
+using ambrelo::test::TempDir;
+
+namespace {
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        web = dir / "Ambrelo_Web/";
+        std::filesystem::create_directory(web);
+        SetImageEngine(engine);
+    }
+
+    // Runs one web copy of `name` (in the test folder) and reads it back.
+    ImageInfo convert(const std::string& name) {
+        const std::string ext = name.substr(name.rfind('.') + 1);
+        std::string lower = ext;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t before = state.TabAttach.size();
+        ambrelo::Result<std::string> copy = Photo2Web(state, engine, web, dir / name, name, ext, lower);
+        if (!copy) {
+            ADD_FAILURE() << name << ": " << copy.error().message;
+            return {};
+        }
+        EXPECT_EQ(state.TabAttach.size(), before + 1);
+        return inspect(*copy);
+    }
+
+    TempDir dir;
+    std::string web;
+    AppState state;
+    ImageEngine engine;
+};
+
+// A red left half and a blue right half, as ImageMagick options.
+const char* kRedBlue = "gradient:red-blue";
+const std::vector<std::string> kLeftToRight = {"-rotate", "-90"};
+
+void expectRedLeftBlueRight(const ImageInfo& info, const std::string& what) {
+    ASSERT_TRUE(info.ok) << what;
+    ASSERT_GE(info.bands, 3) << what;
+    EXPECT_GT(info.leftMean[0], info.leftMean[2] + 60) << what;
+    EXPECT_GT(info.rightMean[2], info.rightMean[0] + 60) << what;
+}
+
+void put16(std::string& out, unsigned v) {
+    out += char(v & 0xFF);
+    out += char(v >> 8);
+}
+void put32(std::string& out, unsigned v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+void putEntry(std::string& out, unsigned tag, unsigned type, unsigned count, unsigned value) {
+    put16(out, tag);
+    put16(out, type);
+    put32(out, count);
+    put32(out, value);
+}
+
+// The JPEG with an EXIF block holding an orientation and, if asked, a GPS
+// position (latitude reference "N").
+std::string withExif(const std::string& jpeg, unsigned orientation, bool gps) {
+    std::string tiff = "II*";
+    tiff += '\0';
+    put32(tiff, 8);
+    const unsigned entries = gps ? 2 : 1;
+    put16(tiff, entries);
+    putEntry(tiff, 0x0112, 3, 1, orientation);
+    if (gps) putEntry(tiff, 0x8825, 4, 1, 8 + 2 + 12 * entries + 4);
+    put32(tiff, 0);
+    if (gps) {
+        put16(tiff, 2);
+        putEntry(tiff, 0x0000, 1, 4, 0x00000302);  // GPSVersionID 2.3.0.0
+        putEntry(tiff, 0x0001, 2, 2, 'N');         // GPSLatitudeRef
+        put32(tiff, 0);
+    }
+    const std::string payload = std::string("Exif\0\0", 6) + tiff;
+    const std::size_t length = payload.size() + 2;
+    const std::string segment = std::string("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + payload;
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+// A JPEG made by ImageMagick, then given an EXIF block.
+void makeJpegWithExif(const std::string& path, int width, int height, unsigned orientation, bool gps) {
+    makeImage(path, width, height, kRedBlue);
+    ambrelo::test::writeFile(path, withExif(ambrelo::test::readFile(path), orientation, gps));
+}
+
+}  // namespace
+
+TEST_F(Engine, ShorterSideBecomesExactly1000) {
+    struct Case {
+        int w, h, ew, eh;
+    };
+    for (const Case& c : {Case{4000, 3000, 1333, 1000}, Case{3000, 4000, 1000, 1333},
+                          Case{3000, 900, 3000, 900}, Case{1000, 1000, 1000, 1000}, Case{1999, 1001, 1997, 1000}}) {
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + ".jpg";
+        makeImage(dir / name, c.w, c.h, "xc:#808080");
+        const ImageInfo info = convert(name);
+        EXPECT_EQ(info.loader, "jpegload") << name;
+        EXPECT_EQ(info.width, c.ew) << name;
+        EXPECT_EQ(info.height, c.eh) << name;
+    }
+}
+
+TEST_F(Engine, CopiesAreUpright) {
+    // Stored 1600 x 1200, to be shown turned a quarter clockwise.
+    makeJpegWithExif(dir / "turned.jpg", 1600, 1200, 6, false);
+    const ImageInfo info = convert("turned.jpg");
+    EXPECT_EQ(info.width, 1000);
+    EXPECT_EQ(info.height, 1333);
+    makeJpegWithExif(dir / "small.jpg", 400, 300, 6, false);
+    const ImageInfo small = convert("small.jpg");
+    EXPECT_EQ(small.width, 300);
+    EXPECT_EQ(small.height, 400);
+    // Red was on top: a quarter turn clockwise puts it on the right.
+    ASSERT_TRUE(small.ok);
+    EXPECT_GT(small.rightMean[0], small.rightMean[2] + 60);
+}
+
+TEST_F(Engine, CopiesCarryNoGpsPosition) {
+    makeJpegWithExif(dir / "gps.jpg", 300, 200, 1, true);
+    ASSERT_TRUE(inspect(dir / "gps.jpg").hasGps) << "the fixture must carry a position";
+    const ImageInfo info = convert("gps.jpg");
+    EXPECT_FALSE(info.hasGps);
+    EXPECT_FALSE(info.hasExif);
+}
+
+// Every format of the table that ImageMagick can write here, decoded with
+// its colours in place.
+TEST_F(Engine, DecodesTheFormatsOfTheTable) {
+    struct Case {
+        const char* name;
+        bool colour;  // false for black-and-white or grey-only formats
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"a.bmp", true, {}},  {"a.gif", true, {}}, {"a.png", true, {}},  {"a.jpg", true, {}},
+        {"a.ico", true, {}},  {"a.tif", true, {}}, {"a.psd", true, {}},  {"a.mng", true, {}},
+        {"a.jng", true, {}},  {"a.j2k", true, {}}, {"a.j2c", true, {}},  {"a.pcx", true, {}},
+        {"a.wbmp", false, {}}, {"a.tga", true, {}}, {"a.pgx", false, {"-colorspace", "gray"}},
+        {"a.ras", true, {}},  {"a.pnm", true, {}},
+        {"A.PNG", true, {"-depth", "16"}},          // 16 bits per sample
+        {"cmyk.jpg", false, {"-colorspace", "CMYK"}},  // no profile: hues drift
+        {"grey.tif", false, {"-colorspace", "gray"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> options = kLeftToRight;
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        makeImage(dir / c.name, 64, 96, kRedBlue, options);
+        const ImageInfo info = convert(c.name);
+        EXPECT_EQ(info.loader, "jpegload") << c.name;
+        EXPECT_EQ(info.width, 96) << c.name;
+        EXPECT_EQ(info.height, 64) << c.name;
+        if (c.colour) expectRedLeftBlueRight(info, c.name);
+        if (std::string(c.name) == "cmyk.jpg") {
+            EXPECT_EQ(info.bands, 3);
+        }
+    }
+}
+
+TEST_F(Engine, CameraRawIsDevelopedWithItsColours) {
+    ambrelo::test::writeSyntheticDng(dir / "shot.dng", 600, 400);
+    const ImageInfo info = convert("shot.dng");
+    EXPECT_EQ(info.width, 600);
+    EXPECT_EQ(info.height, 400);
+    expectRedLeftBlueRight(info, "shot.dng");
+    EXPECT_GT(info.leftMean[0], 80);  // developed, not left dark
+
+    // Raw is recognised by content whatever the camera maker's extension.
+    ambrelo::test::writeSyntheticDng(dir / "shot.NEF", 600, 400);
+    EXPECT_EQ(convert("shot.NEF").width, 600);
+}
+
+TEST_F(Engine, CameraRawIsScaledAndTurned) {
+    ambrelo::test::writeSyntheticDng(dir / "big.cr2", 2000, 1500, 6);
+    const ImageInfo info = convert("big.cr2");
+    EXPECT_EQ(info.width, 1000);
+    EXPECT_EQ(info.height, 1333);
+}
+
+TEST_F(Engine, TransparencyBecomesWhite) {
+    makeImage(dir / "clear.png", 40, 30, "xc:none");
+    const ImageInfo info = convert("clear.png");
+    ASSERT_TRUE(info.ok);
+    EXPECT_GT(info.leftMean.front(), 250);
+    EXPECT_GT(info.rightMean.back(), 250);
+}
+
+TEST_F(Engine, ACopyNamedLikeACopyKeepsItsFormat) {
+    makeImage(dir / "x_web.png", 64, 96, kRedBlue, kLeftToRight);
+    const ImageInfo info = convert("x_web.png");
+    EXPECT_EQ(info.loader, "pngload");
+    EXPECT_EQ(state.TabAttach.snapshot().back(), web + "x_web.png");
+}
+
+TEST_F(Engine, UnreadableSourceMakesNoCopy) {
+    ambrelo::test::writeFile(dir / "broken.jpg", "this is not a picture");
+    ambrelo::test::writeFile(dir / "broken.dng", "nor is this");
+    for (const char* name : {"broken.jpg", "broken.dng", "missing.png"}) {
+        ambrelo::Result<std::string> copy = Photo2Web(state, engine, web, dir / name, name, "jpg", "jpg");
+        EXPECT_FALSE(copy.ok()) << name;
+    }
+    EXPECT_EQ(state.TabAttach.size(), 0U);
+    EXPECT_EQ(state.TabWebCopies.size(), 0U);
+    EXPECT_TRUE(ambrelo::test::listNames(web).empty());
+}
+
+// The engine holds the source once loaded: changing the file afterwards
+// does not change the copy.
+TEST_F(Engine, WhatIsSavedDependsOnlyOnWhatWasLoaded) {
+    makeImage(dir / "a.jpg", 1200, 1100, kRedBlue);
+    makeImage(dir / "b.jpg", 1200, 1100, "xc:green");
+    ImageEngine reference;
+    SetImageEngine(reference);
+    ASSERT_TRUE(reference.Load(dir / "a.jpg").ok());
+    ASSERT_TRUE(reference.Resample(1000, -1).ok());
+    const auto expected = reference.SaveToBuffer("jpg");
+
+    ASSERT_TRUE(engine.Load(dir / "a.jpg").ok());
+    std::filesystem::copy_file(dir / "b.jpg", dir / "a.jpg", std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(engine.GetParameter("WIDTH"), "1200");
+    EXPECT_EQ(engine.GetParameter("HEIGHT"), "1100");
+    ASSERT_TRUE(engine.Resample(1000, -1).ok());
+    EXPECT_EQ(engine.GetParameter("HEIGHT"), "917");
+    const auto saved = engine.SaveToBuffer("jpg");
+    ASSERT_TRUE(expected.ok() && saved.ok());
+    EXPECT_EQ(*saved, *expected);
+}
+
+TEST_F(Engine, JpegQualityFigure) {
+    makeImage(dir / "q92.jpg", 64, 64, kRedBlue, {"-quality", "92"});
+    makeImage(dir / "q50.jpg", 64, 64, kRedBlue, {"-quality", "50"});
+    EXPECT_NEAR(ImageEngine::JpegQuality(dir / "q92.jpg"), 92, 1);
+    EXPECT_NEAR(ImageEngine::JpegQuality(dir / "q50.jpg"), 50, 1);
+    makeImage(dir / "p.png", 64, 64, kRedBlue);
+    EXPECT_EQ(ImageEngine::JpegQuality(dir / "p.png"), -1);
+    EXPECT_EQ(ImageEngine::JpegQuality(dir / "missing.jpg"), -1);
+    // The copies are written at quality 85.
+    ambrelo::Result<std::string> copy = Photo2Web(state, engine, web, dir / "p.png", "p.png", "png", "png");
+    ASSERT_TRUE(copy.ok());
+    EXPECT_NEAR(ImageEngine::JpegQuality(*copy), 85, 1);
+}

@@ -19,7 +19,7 @@ namespace {
 QStringList makeCopies(WidgetFixture& f)
 {
     QStringList copies;
-    for (const QString folder : {QStringLiteral("/a/Ambrelo_Web"), QStringLiteral("/b/Ambrelo_Web")}) {
+    for (const QString& folder : {QStringLiteral("/a/Ambrelo_Web"), QStringLiteral("/b/Ambrelo_Web")}) {
         QDir().mkpath(f.folders.path() + folder);
         copies << writePhoto(f.folders.path() + folder, QStringLiteral("IMG_web.jpg"));
         f.state.TabWebCopies.append(copies.last().toStdString());

@@ -2,6 +2,7 @@
 // drop while a batch runs; the progress panel and the end of a batch.
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QtTest>
 
 #include "gui/app/frm_controls.h"

@@ -1,6 +1,7 @@
 // The desktop widget: its zones under the pointer, dragging, the advert
 // alternation, the slide-in and the startup order, the double-click.
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QtTest>
 

@@ -1,0 +1,15 @@
+// Ambrelo: the widget when a display is there, the headless converter
+// otherwise or when asked.
+
+#include "cli/cli.h"
+
+#ifdef AMBRELO_WITH_GUI
+#include "gui/gui_main.h"
+#endif
+
+int main(int argc, char** argv) {
+#ifdef AMBRELO_WITH_GUI
+    if (!ambrelo::cli::wantsHeadless(argc, argv)) return ambrelo::gui::runGui(argc, argv);
+#endif
+    return ambrelo::cli::runCli(argc, argv);
+}

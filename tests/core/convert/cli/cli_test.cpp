@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "test_support.h"
+
+using ambrelo::test::listNames;
+using ambrelo::test::makeImage;
+using ambrelo::test::TempDir;
+
+namespace {
+
+constexpr const char* kProgram = AMBRELO_PROGRAM;
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome runProgram(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {kProgram};
+    for (const std::string& arg : args) argv.push_back(arg);
+    Outcome o;
+    o.code = ambrelo::test::run(argv, o.out, o.err);
+    return o;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(HeadlessProgram, ConvertsAFolderAndSaysWhere) {
+    TempDir dir;
+    makeImage(dir / "b.jpg", 1200, 1600, "xc:#336699");
+    makeImage(dir / "a.png", 300, 200);
+    ambrelo::test::writeFile(dir / "notes.txt", "hello");
+    std::filesystem::create_directory(dir / "sub");
+    makeImage(dir / "sub/c.jpg", 100, 100);
+
+    const Outcome o = runProgram({"--headless", dir.path()});
+    EXPECT_EQ(o.code, 0) << o.out << o.err;
+    EXPECT_TRUE(contains(o.out, "2 copies web créées dans " + dir / "Ambrelo_Web/")) << o.out;
+    EXPECT_TRUE(contains(o.out, "1 fichier ignoré")) << o.out;
+    EXPECT_TRUE(contains(o.err, "[1/3] a.png")) << o.err;  // plain lines off a terminal
+    EXPECT_EQ(listNames(dir / "Ambrelo_Web"), (std::vector<std::string>{"a_web.jpg", "b_web.jpg"}));
+}
+
+TEST(HeadlessProgram, FailuresAndMissingFilesExitWithOne) {
+    TempDir dir;
+    makeImage(dir / "good.jpg", 200, 100);
+    ambrelo::test::writeFile(dir / "broken.jpg", "not a photo");
+    const Outcome o = runProgram({dir / "good.jpg", dir / "broken.jpg", dir / "gone.jpg"});
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_TRUE(contains(o.out, "1 copie web créée")) << o.out;
+    EXPECT_TRUE(contains(o.out, "2 échecs")) << o.out;
+    EXPECT_TRUE(contains(o.out, dir / "broken.jpg" + " : ")) << o.out;
+    EXPECT_TRUE(contains(o.out, dir / "gone.jpg" + " : fichier introuvable")) << o.out;
+}
+
+TEST(HeadlessProgram, Usage) {
+    const Outcome none = runProgram({"--headless"});
+    EXPECT_EQ(none.code, 2);
+    EXPECT_TRUE(contains(none.err, "ambrelo --help"));
+    EXPECT_EQ(runProgram({"--frobnicate", "/tmp"}).code, 2);
+    const Outcome help = runProgram({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(contains(help.out, "Usage : ambrelo"));
+    EXPECT_TRUE(contains(help.out, "Ctrl-C"));
+}
+
+TEST(HeadlessProgram, CtrlCStopsBetweenFiles) {
+    TempDir dir;
+    constexpr int kFiles = 8;
+    makeImage(dir / "p0.png", 2400, 1800, "gradient:red-blue");
+    for (int i = 1; i < kFiles; ++i) {
+        std::filesystem::copy_file(dir / "p0.png", dir / ("p" + std::to_string(i) + ".png"));
+    }
+    int errPipe[2];
+    ASSERT_EQ(::pipe(errPipe), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(errPipe[1], 2);
+        ::freopen("/dev/null", "w", stdout);
+        ::close(errPipe[0]);
+        ::execl(kProgram, kProgram, "--headless", dir.path().c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    std::string err;
+    char buffer[256];
+    while (!contains(err, "[2/")) {
+        const ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        err.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(errPipe[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const std::size_t copies = listNames(dir / "Ambrelo_Web").size();
+    EXPECT_GE(copies, 1U);
+    EXPECT_LT(copies, std::size_t(kFiles));
+    for (const std::string& name : listNames(dir / "Ambrelo_Web")) EXPECT_NE(name.front(), '.') << name;
+}

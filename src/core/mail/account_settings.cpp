@@ -1,0 +1,114 @@
+#include "core/mail/account_settings.h"
+
+#include <utility>
+
+#include "core/mail/misc_ini.h"
+#include "core/registry/c_registry_key.h"
+#include "core/registry/mail_accounts_key.h"
+
+namespace ambrelo::mail {
+
+namespace {
+
+constexpr const char* kSection = "Account";
+
+// The loader asks for "0000000" followed by the number, as the mail client
+// names its first nine accounts; from the tenth on that name is not found.
+std::string accountKeyPath(std::size_t n) {
+    return std::string(registry::kMailAccountsPath) + "\\0000000" + std::to_string(n);
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+AccountSettings::AccountSettings(std::string iniPath, SecretStore& secrets)
+    : m_iniPath(std::move(iniPath)), m_secrets(secrets) {}
+
+// The file keeps trimmed values, so the keyring entry is named by the
+// trimmed texts too: a password saved with "smtp.x " is found again.
+SecretKey AccountSettings::secretKey() const {
+    return SecretKey{trimmed(m_fields.cmbServer), trimmed(m_fields.txtUsername)};
+}
+
+void AccountSettings::noteFailure(const Error& error) {
+    if (error.code == kSecretStoreUnavailable || error.code == kSecretStoreFailed) {
+        m_keyringUnavailable = true;
+    }
+}
+
+void AccountSettings::listServers(registry::cRegistryKey& registry) {
+    for (std::size_t n = 1;; ++n) {
+        if (!registry.OpenRegistry(registry::kHkeyCurrentUser, accountKeyPath(n))) break;
+        m_servers.push_back(registry::resultText(registry.GetValue(registry::kSmtpServerValue)));
+        registry.CloseRegistry();
+    }
+}
+
+void AccountSettings::readFields() {
+    m_fields.cmbServer = ReadIni(m_iniPath, kSection, "cmbServer");
+    m_fields.txtfromname = ReadIni(m_iniPath, kSection, "txtfromname");
+    m_fields.txtfromaddress = ReadIni(m_iniPath, kSection, "txtfromaddress");
+    m_fields.txtPassword = ReadIni(m_iniPath, kSection, "txtPassword");
+    m_fields.txtUsername = ReadIni(m_iniPath, kSection, "txtUsername");
+    if (!m_fields.txtPassword.empty()) migratePlainPassword();
+}
+
+// Without a keyring the plain password stays in the file: erasing it would
+// lose it for good. The next start tries again.
+void AccountSettings::migratePlainPassword() {
+    const auto stored = m_secrets.store(secretKey(), m_fields.txtPassword);
+    if (!stored) {
+        noteFailure(stored.error());
+        return;
+    }
+    WriteIni(m_iniPath, kSection, "txtPassword", "");
+}
+
+void AccountSettings::recallPassword() {
+    if (!m_fields.txtPassword.empty()) return;
+    const auto found = m_secrets.lookup(secretKey());
+    if (!found) {
+        noteFailure(found.error());
+        return;
+    }
+    if (found->has_value()) m_fields.txtPassword = **found;
+}
+
+void AccountSettings::chooseServer(std::size_t index, registry::cRegistryKey& registry) {
+    if (index < m_servers.size()) m_fields.cmbServer = m_servers[index];
+    registry.OpenRegistry(registry::kHkeyCurrentUser, accountKeyPath(index + 1));
+    m_fields.txtUsername = registry::resultText(registry.GetValue(registry::kUserNameValue));
+    m_fields.txtfromname = registry::resultText(registry.GetValue(registry::kDisplayNameValue));
+    m_fields.txtfromaddress = registry::resultText(registry.GetValue(registry::kEmailAddressValue));
+    registry.CloseRegistry();
+    m_fields.txtPassword.clear();
+}
+
+AccountSaveReport AccountSettings::save() {
+    AccountSaveReport report;
+    const std::pair<const char*, const std::string*> entries[] = {
+        {"cmbServer", &m_fields.cmbServer},     {"txtfromname", &m_fields.txtfromname},
+        {"txtfromaddress", &m_fields.txtfromaddress}, {"txtPassword", nullptr},
+        {"txtUsername", &m_fields.txtUsername}};
+    for (const auto& [key, value] : entries) {
+        if (!WriteIni(m_iniPath, kSection, key, value ? *value : std::string())) report.fileWritten = false;
+    }
+    // An empty field does not erase a stored password: it may only mean
+    // that the keyring could not be read at start.
+    if (m_fields.txtPassword.empty()) return report;
+    const auto stored = m_secrets.store(secretKey(), m_fields.txtPassword);
+    if (stored) {
+        report.password = PasswordKeeping::Keyring;
+    } else {
+        noteFailure(stored.error());
+        report.password = PasswordKeeping::RunOnly;
+    }
+    return report;
+}
+
+}  // namespace ambrelo::mail

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/mail/mail_account.h"
+#include "core/mail/secret_store.h"
+
+namespace ambrelo::registry {
+class cRegistryKey;
+}
+
+namespace ambrelo::mail {
+
+// Where the typed password went when the account was saved.
+enum class PasswordKeeping {
+    Keyring,  // in the system keyring
+    RunOnly,  // no keyring reachable: kept in memory until the program ends
+    None,     // no password typed; a stored one is left in the keyring
+};
+
+struct AccountSaveReport {
+    bool fileWritten = true;
+    PasswordKeeping password = PasswordKeeping::None;
+};
+
+// The account dialog's model: the five fields the send reads, the server
+// list offered by the system's mail accounts, and their settings file
+// section "Account". The password never goes to the file: the key
+// "txtPassword" is written empty and the password is kept in the keyring,
+// under the server and user name. User-interface thread only.
+class AccountSettings {
+public:
+    AccountSettings(std::string iniPath, SecretStore& secrets);
+
+    MailAccount& fields() { return m_fields; }
+    const MailAccount& fields() const { return m_fields; }
+    const std::vector<std::string>& servers() const { return m_servers; }
+
+    void clearServers() { m_servers.clear(); }
+    // Lists the "SMTP Server" of accounts 1, 2, 3... up to the first account
+    // key that cannot be opened.
+    void listServers(registry::cRegistryKey& registry);
+    // Every field from the file. A password still found there (written by an
+    // older version) is moved to the keyring and erased from the file.
+    void readFields();
+    // The stored password for the current server and user, when the
+    // password field is empty.
+    void recallPassword();
+    // Fills user name, sender name and address from the account behind the
+    // index-th listed server, and empties the password.
+    void chooseServer(std::size_t index, registry::cRegistryKey& registry);
+    // "OK": the fields to the file (password empty), the password to the keyring.
+    AccountSaveReport save();
+
+    // True once the keyring could not be reached: the password then lives
+    // only for this run, and the user should be told.
+    bool keyringUnavailable() const { return m_keyringUnavailable; }
+
+private:
+    SecretKey secretKey() const;
+    void migratePlainPassword();
+    void noteFailure(const Error& error);
+
+    std::string m_iniPath;
+    SecretStore& m_secrets;
+    MailAccount m_fields;
+    std::vector<std::string> m_servers;
+    bool m_keyringUnavailable = false;
+};
+
+}  // namespace ambrelo::mail

@@ -1,0 +1,87 @@
+#include "core/mail/misc_ini.h"
+
+#include <algorithm>
+
+#include "core/app/cp1252.h"
+#include "core/app/file_io.h"
+#include "core/app/paths.h"
+#include "core/mail/ini_document.h"
+
+namespace ambrelo::mail {
+
+namespace {
+
+// The profile service hands values back through a 100-character buffer.
+constexpr std::size_t kValueBufferChars = 100;
+// Far larger than any settings file; protects against a stray huge file.
+constexpr std::size_t kMaxIniBytes = 16 * 1024 * 1024;
+
+enum IniError { kBadName = 10 };
+
+std::string trimSpaces(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string withoutLineBreaks(std::string_view value) {
+    std::string out(value);
+    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return out;
+}
+
+std::size_t findFrom(std::string_view text, std::string_view find, std::size_t from, bool textCompare) {
+    if (!textCompare) return text.find(find, from);
+    const std::string lowered = app::lowerAscii(text);
+    return std::string_view(lowered).find(app::lowerAscii(find), from);
+}
+
+}  // namespace
+
+std::string ReadIni(const std::string& iniPath, std::string_view section, std::string_view key) {
+    if (!app::FileExists(iniPath)) return {};
+    const auto bytes = app::readWholeFile(iniPath, kMaxIniBytes);
+    if (!bytes) return {};
+    const IniDocument document(*bytes);
+    std::string value = document.get(app::utf8ToCp1252(section), app::utf8ToCp1252(key)).value_or("");
+    if (value.size() > kValueBufferChars - 1) value.resize(kValueBufferChars - 1);
+    if (value.empty()) return {};
+    const std::string nul(1, '\0');
+    return app::cp1252ToUtf8(ReplaceText(trimSpaces(value), nul, "", 1, -1, false));
+}
+
+Result<void> WriteIni(const std::string& iniPath, std::string_view section, std::string_view key,
+                      std::string_view value) {
+    const std::string sectionBytes = app::utf8ToCp1252(section);
+    const std::string keyBytes = app::utf8ToCp1252(key);
+    if (!IniDocument::isValidName(sectionBytes) || !IniDocument::isValidName(keyBytes)) {
+        return makeError(kBadName, "invalid settings name");
+    }
+    std::string existing;
+    if (app::FileExists(iniPath)) {
+        auto bytes = app::readWholeFile(iniPath, kMaxIniBytes);
+        if (!bytes) return bytes.error();  // never replace a file we could not read
+        existing = std::move(*bytes);
+    }
+    IniDocument document(existing);
+    document.set(sectionBytes, keyBytes, app::utf8ToCp1252(withoutLineBreaks(value)));
+    return app::writeFileAtomically(iniPath, document.bytes());
+}
+
+std::string ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
+                        long start, long count, bool textCompare) {
+    if (find.empty() || start < 1 || count < -1) return std::string(text);
+    if (static_cast<std::size_t>(start) > text.size()) return std::string(text);
+    std::string out(text.substr(0, static_cast<std::size_t>(start - 1)));
+    std::size_t pos = static_cast<std::size_t>(start - 1);
+    for (long done = 0; count == -1 || done < count; ++done) {
+        const std::size_t hit = findFrom(text, find, pos, textCompare);
+        if (hit == std::string_view::npos) break;
+        out.append(text.substr(pos, hit - pos)).append(replacement);
+        pos = hit + find.size();
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+}  // namespace ambrelo::mail

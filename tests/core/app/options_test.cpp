@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/app/data_dirs.h"
+#include "core/app/options.h"
+#include "core/mail/account_settings.h"
+#include "core/mail/misc_ini.h"
+#include "core/mail/secret_store_memory.h"
+#include "core/mail/settings_test_support.h"
+#include "core/registry/c_registry_key.h"
+#include "core/registry/thunderbird_registry.h"
+
+namespace ambrelo::app {
+namespace {
+
+using testing_support::readBytes;
+using testing_support::writeBytes;
+
+const std::string kThunderbird = std::string(AMBRELO_SOURCE_DIR) + "/tests/core/registry/data/thunderbird";
+
+class OptionsTest : public ::testing::Test {
+protected:
+    OptionsTest() {
+        state.CommonDataDir = folder.path();
+        VerifDossierBrevanoAll(state);
+    }
+
+    void load() {
+        ASSERT_EQ(settingsFilePath(state), ini);
+        LoadOptions(state, account, key);
+    }
+
+    testing_support::TempFolder folder;
+    AppState state;
+    std::string ini = folder.path() + "/" + kDataSubFolder + "/" + kSettingsFileName;
+    mail::MemorySecretStore secrets;
+    mail::AccountSettings account{ini, secrets};
+    registry::ThunderbirdRegistry tree{kThunderbird};
+    registry::cRegistryKey key{tree};
+};
+
+TEST(OptionsText, BooleanTexts) {
+    struct Case { const char* text; bool expected; };
+    const Case cases[] = {
+        {"True", true}, {"TRUE", true}, {"tRuE", true}, {"False", false}, {"FALSE", false},
+        {"1", true}, {"-1", true}, {"2.5", true}, {"0", false}, {"0.0", false}, {"-0", false},
+        {"", false}, {"yes", false}, {"nan", false}, {"inf", false}, {"0x1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(boolFromText(c.text), c.expected) << c.text;
+    EXPECT_STREQ(textFromBool(true), "True");
+    EXPECT_STREQ(textFromBool(false), "False");
+}
+
+TEST_F(OptionsTest, NoFileIsAFirstUseAndSavesThreeFalse) {
+    state.IsLimited = true;  // whatever was there before
+    load();
+    EXPECT_TRUE(state.IsFirstUse);
+    EXPECT_FALSE(state.IsNotMyMail);
+    EXPECT_FALSE(state.IsLimited);
+    EXPECT_FALSE(state.IsErase);
+    // The first server was chosen, filling the other fields.
+    EXPECT_EQ(account.fields().cmbServer, "smtp.laposte.example:587");
+    EXPECT_EQ(account.fields().txtUsername, "zoe.dupre");
+
+    SaveOptions(state);
+    EXPECT_EQ(readBytes(ini), "[Options]\r\nIsNotMyMail=False\r\nIsLimited=False\r\nIsErase=False\r\n");
+}
+
+TEST_F(OptionsTest, ReadsFlagsAsWrittenByHandOrByOlderVersions) {
+    struct Case { const char* options; bool notMyMail; bool limited; bool erase; };
+    const Case cases[] = {
+        {"IsNotMyMail=True\r\n", true, false, false},
+        {"isnotmymail=0\r\nISLIMITED=-1\r\nIsErase=tRuE\r\n", false, true, true},
+        {"IsNotMyMail=false\r\nIsLimited=1\r\nIsErase=what\r\n", false, true, false},
+    };
+    for (const Case& c : cases) {
+        AppState fresh;
+        fresh.CommonDataDir = state.CommonDataDir;
+        writeBytes(ini, std::string("[Options]\r\n") + c.options);
+        LoadOptions(fresh, account, key);
+        EXPECT_FALSE(fresh.IsFirstUse) << c.options;
+        EXPECT_EQ(fresh.IsNotMyMail, c.notMyMail) << c.options;
+        EXPECT_EQ(fresh.IsLimited, c.limited) << c.options;
+        EXPECT_EQ(fresh.IsErase, c.erase) << c.options;
+    }
+}
+
+TEST_F(OptionsTest, SaveUpdatesOptionsAndKeepsTheAccount) {
+    writeBytes(ini, "[Account]\r\ncmbServer=typed.example\r\n\r\n[Options]\r\nIsNotMyMail=True\r\n");
+    load();
+    state.IsLimited = !state.IsLimited;
+    state.IsLimited = !state.IsLimited;  // toggled twice: as it was
+    state.IsErase = true;
+    SaveOptions(state);
+    EXPECT_EQ(readBytes(ini),
+              "[Account]\r\ncmbServer=typed.example\r\n\r\n"
+              "[Options]\r\nIsNotMyMail=True\r\nIsLimited=False\r\nIsErase=True\r\n");
+}
+
+TEST_F(OptionsTest, TypedServerSurvivesARestart) {
+    load();
+    account.fields().cmbServer = "my.own.server";
+    account.save();
+
+    mail::AccountSettings next(ini, secrets);
+    LoadOptions(state, next, key);
+    EXPECT_EQ(next.fields().cmbServer, "my.own.server");  // not in the list, still shown
+    EXPECT_EQ(next.servers().size(), 2u);
+    EXPECT_EQ(next.fields().txtUsername, "zoe.dupre");
+}
+
+TEST_F(OptionsTest, StoredPasswordIsRecalledAtStart) {
+    load();
+    account.fields().txtPassword = "pw";
+    ASSERT_EQ(account.save().password, mail::PasswordKeeping::Keyring);
+
+    mail::AccountSettings next(ini, secrets);
+    LoadOptions(state, next, key);
+    EXPECT_EQ(next.fields().txtPassword, "pw");
+    EXPECT_EQ(mail::ReadIni(ini, "Account", "txtPassword"), "");
+}
+
+}  // namespace
+}  // namespace ambrelo::app

@@ -1,0 +1,49 @@
+// Feeds arbitrary bytes to the PNG loading of cBitmap32, on both of the
+// reader's roads: with zlib (CRCs checked, so mostly the chunk walk) and with
+// the own inflater (no CRC, so mutations reach the decoder itself).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/imaging/bitmap32.h"
+#include "core/imaging/png_reader.h"
+
+namespace {
+
+using ambrelo::imaging::cBitmap32;
+using ambrelo::imaging::cPngReader;
+using ambrelo::imaging::ZlibCandidate;
+
+const ZlibCandidate kNoZlib[] = {{"libambrelo-no-such-zlib.so", 2}};
+
+// Every stored pixel must be premultiplied: no colour above its alpha.
+void checkPixels(const cBitmap32& b)
+{
+    const std::uint8_t* p = b.BitsPointer();
+    if (p == nullptr)
+        return;
+    const std::size_t n = std::size_t(b.Width()) * std::size_t(b.Height());
+    for (std::size_t i = 0; i < n; ++i, p += 4) {
+        if (p[0] > p[3] || p[1] > p[3] || p[2] > p[3])
+            __builtin_trap();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+    {
+        cBitmap32 bitmap;
+        bitmap.LoadFromBytes(bytes);
+        checkPixels(bitmap);
+    }
+    {
+        cBitmap32 bitmap;
+        cPngReader reader(kNoZlib);
+        reader.LoadStream(bytes, bitmap, 0, size);
+        checkPixels(bitmap);
+    }
+    return 0;
+}

@@ -118,10 +118,11 @@ void frmBkg::Form_Load()
 void frmBkg::loadSkins()
 {
     for (int i = 0; i < 6; ++i) {
-        m_skins[i] = loadSkin(101 + i);
-        m_shapes[i] = opaqueRegion(m_skins[i]);
+        m_skins[i] = loadSkinBitmap(101 + i);
+        m_shapes[i] = opaqueRegion(skinImage(*m_skins[i]));
     }
-    const QSize size = m_skins[0].isNull() ? kDefaultSkinSize : m_skins[0].size();
+    const QImage& first = skinImage(*m_skins[0]);
+    const QSize size = first.isNull() ? kDefaultSkinSize : first.size();
     setFixedSize(size);
 }
 
@@ -160,7 +161,8 @@ void frmBkg::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setClipRegion(event->region());
-    const QImage& skin = m_skins[m_current];
+    static const QImage none;
+    const QImage& skin = m_skins[m_current] ? skinImage(*m_skins[m_current]) : none;
     if (skin.isNull()) {
         painter.fillRect(rect(), Qt::transparent);
         return;
@@ -447,8 +449,8 @@ void frmBkg::Form_Unload()
     UnhookWidget(*this);
     delete MTC;
     MTC = nullptr;
-    for (QImage& skin : m_skins) {
-        skin = QImage();
+    for (auto& skin : m_skins) {
+        skin.reset();
     }
     if (m_services.saveOptions) {
         m_services.saveOptions(m_state);

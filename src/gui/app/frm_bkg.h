@@ -5,11 +5,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/app/app_state.h"
+#include "core/imaging/bitmap32.h"
 #include "gui/app/widget_services.h"
 
 class QMimeData;
@@ -101,7 +103,7 @@ private:
     app::AppState& m_state;
     WidgetServices m_services;
     std::vector<std::string> m_commandLine;
-    std::array<QImage, 6> m_skins;
+    std::array<std::unique_ptr<imaging::cBitmap32>, 6> m_skins;
     std::array<QRegion, 6> m_shapes;
     int m_current = 0;
     frmControls* m_controls = nullptr;

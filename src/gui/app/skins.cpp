@@ -1,64 +1,62 @@
 #include "gui/app/skins.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPixmap>
+
+#include "core/imaging/resource_table.h"
+#include "gui/app/qimage_device_context.h"
 
 namespace ambrelo::gui {
 namespace {
 
+// Numbers and types of the pictures that are not skins.
+constexpr int kPointerResource = 1;
+constexpr const char* kPointerType = "CURSOR";
+constexpr int kIconResource = 1;
+constexpr const char* kIconType = "ICON";
 // The pointer's tip in its 32 x 32 picture.
 constexpr int kPointerHotX = 2;
 constexpr int kPointerHotY = 2;
 
-QStringList resourceFolders()
+QImage resourceImage(int number, const char* type)
 {
-    QStringList folders;
-    const QString fromEnv = qEnvironmentVariable("AMBRELO_RESOURCE_DIR");
-    if (!fromEnv.isEmpty()) {
-        folders << fromEnv;
+    const auto bytes = imaging::FindResource(number, type);
+    if (!bytes) {
+        return {};
     }
-    const QString appDir = QCoreApplication::applicationDirPath();
-    folders << appDir + QStringLiteral("/resources") << appDir + QStringLiteral("/../resources")
-            << appDir + QStringLiteral("/../share/ambrelo");
-    return folders;
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()), "PNG");
 }
 
 }  // namespace
 
-QString resourceFile(const QString& relative)
+std::unique_ptr<imaging::cBitmap32> loadSkinBitmap(int id)
 {
-    for (const QString& folder : resourceFolders()) {
-        const QFileInfo candidate(QDir(folder), relative);
-        if (candidate.isFile()) {
-            return candidate.absoluteFilePath();
-        }
+    static const auto factory = std::make_shared<QImageDeviceContextFactory>();
+    auto bitmap = std::make_unique<imaging::cBitmap32>(factory);
+    bitmap->KeepOwnDC(true);
+    if (bitmap->LoadFromResource(id, "CUSTOM")) {
+        bitmap->SelectIntoDC(true);
     }
-    return {};
+    return bitmap;
 }
 
-QImage loadSkin(int id)
+const QImage& skinImage(const imaging::cBitmap32& bitmap)
 {
-    const QString path = resourceFile(QStringLiteral("skins/%1.png").arg(id));
-    if (path.isEmpty()) {
-        return {};
-    }
-    return QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    static const QImage none;
+    const auto* dc = dynamic_cast<const QImageDeviceContext*>(bitmap.OwnDC());
+    return dc ? dc->image() : none;
 }
+
+QImage loadSkin(int id) { return skinImage(*loadSkinBitmap(id)); }
 
 QCursor widgetPointer()
 {
-    const QPixmap picture(resourceFile(QStringLiteral("skins/pointer.png")));
+    const QImage picture = resourceImage(kPointerResource, kPointerType);
     if (picture.isNull()) {
         return QCursor(Qt::PointingHandCursor);
     }
-    return QCursor(picture, kPointerHotX, kPointerHotY);
+    return QCursor(QPixmap::fromImage(picture), kPointerHotX, kPointerHotY);
 }
 
-QIcon programIcon()
-{
-    return QIcon(resourceFile(QStringLiteral("skins/icon.png")));
-}
+QIcon programIcon() { return QIcon(QPixmap::fromImage(resourceImage(kIconResource, kIconType))); }
 
 }  // namespace ambrelo::gui

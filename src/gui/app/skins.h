@@ -3,22 +3,24 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
-#include <QString>
+#include <memory>
+
+#include "core/imaging/bitmap32.h"
 
 namespace ambrelo::gui {
 
-// Where the program's artwork lives: the skins 101..106, the pointer and the
-// icon. Every lookup goes through here so that the source of the artwork can
-// change in one place.
+// The program's artwork, built into it: the skins 101..106 (type "CUSTOM"),
+// the pointer and the icon.
 
-// Full path of `relative` (for example "skins/101.png") in the first
-// resource folder that holds it: $AMBRELO_RESOURCE_DIR, then resources/
-// beside the program, one level up, and share/ambrelo one level up. Empty
-// when it is found nowhere.
-QString resourceFile(const QString& relative);
+// A bitmap holding skin `id`, with its own device context kept and the
+// picture selected into it, ready to paint. Empty when the skin is missing
+// or unreadable (the widget then shows nothing for it).
+std::unique_ptr<imaging::cBitmap32> loadSkinBitmap(int id);
 
-// Skin `id` (101..106) as premultiplied ARGB32 pixels; a null image when it
-// cannot be read (the widget then shows nothing for that skin).
+// What a skin bitmap paints: the picture selected into its own context.
+const QImage& skinImage(const imaging::cBitmap32& bitmap);
+
+// A copy of skin `id`'s picture (null when missing).
 QImage loadSkin(int id);
 
 // The pointer shown over the widget's active zones.

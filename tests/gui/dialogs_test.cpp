@@ -2,6 +2,7 @@
 // deletion of the run's web copies.
 #include <QCheckBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -44,6 +45,7 @@ private slots:
     void closingAsksAndDeletesOnlyWhenTicked_data();
     void closingAsksAndDeletesOnlyWhenTicked();
     void closingWithIsEraseDeletesSilently();
+    void closingDuringABatchWaitsForIt();
 };
 
 void DialogsTest::premiereShowsTheSendBoxChoice()
@@ -136,6 +138,27 @@ void DialogsTest::closingWithIsEraseDeletesSilently()
     QVERIFY(!anyExists(copies));
     QTest::qWait(50);
     QVERIFY(!*asked);
+}
+
+void DialogsTest::closingDuringABatchWaitsForIt()
+{
+    WidgetFixture f;
+    const QString photos = f.folders.path() + QStringLiteral("/Lot");
+    QDir().mkpath(photos);
+    for (int i = 0; i < 6; ++i) {
+        writePhoto(photos, QStringLiteral("p%1.jpg").arg(i), 2400, 1800);
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(photos)});
+    f.widget->Form_OLEDragDrop(data);
+    QVERIFY(f.state.IsBusy);
+    f.state.IsErase = true;
+    f.widget->close();
+    // The batch stopped after its current file, and every copy it had made
+    // was on the list the closing deleted.
+    QVERIFY(!f.state.IsBusy);
+    QVERIFY(f.state.TabWebCopies.size() < 6);
+    QCOMPARE(QDir(photos + QStringLiteral("/Ambrelo_Web")).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(DialogsTest)

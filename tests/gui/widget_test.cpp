@@ -22,6 +22,7 @@ private slots:
     void advertAlternatesEveryThreeSeconds();
     void slideInEndsBottomRightThenReadsSettings();
     void doubleClickCloses();
+    void pathsForwardedDuringTheSlideWaitForItsEnd();
 };
 
 void WidgetTest::zonesUnderThePointer_data()
@@ -171,6 +172,22 @@ void WidgetTest::doubleClickCloses()
     QSignalSpy unloaded(f.widget.get(), &frmBkg::unloaded);
     QTest::mouseDClick(f.widget.get(), Qt::LeftButton, {}, QPoint(250, 300));
     QCOMPARE(unloaded.count(), 1);
+}
+
+void WidgetTest::pathsForwardedDuringTheSlideWaitForItsEnd()
+{
+    DataFolders folders;
+    ambrelo::app::AppState state;
+    const QString photo = writePhoto(folders.path(), QStringLiteral("vite.jpg"));
+    frmBkg widget(state, {}, {});
+    widget.Form_Load();
+    widget.takeForwardedPaths({photo.toStdString()});
+    QVERIFY(state.TabDropped.empty());  // still sliding in
+    QTRY_VERIFY(widget.slideInDone());
+    QCOMPARE(state.TabDropped, std::vector<std::string>{photo.toStdString()});
+    QTRY_VERIFY(!state.IsBusy);
+    QCOMPARE(state.TabWebCopies.size(), std::size_t{1});
+    state.TabWebCopies.clear();
 }
 
 QTEST_MAIN(WidgetTest)

@@ -93,6 +93,16 @@ convert::BatchSummary runBatch(app::AppState& state, bool runInline) {
     return result;
 }
 
+// Several paths are taken as files: a folder among them is not entered.
+void noteIgnoredFolders(const std::vector<std::string>& paths) {
+    if (paths.size() < 2) return;
+    for (const std::string& path : paths) {
+        if (app::FolderExists(path)) {
+            std::fprintf(stderr, "ambrelo : dossier ignoré (un seul dossier à la fois) : %s\n", path.c_str());
+        }
+    }
+}
+
 int exitCode(const convert::BatchSummary& summary, const std::vector<std::string>& missing) {
     if (summary.cancelled) return kExitCancelled;
     return summary.failed() > 0 || !missing.empty() ? kExitSomeFailed : kExitOk;
@@ -157,6 +167,7 @@ int runCli(int argc, char** argv) {
     app::AppState& state = app::AppState::instance();
     state.RunInline = options.runInline;
     const std::vector<std::string> missing = missingPaths(options.paths);
+    noteIgnoredFolders(options.paths);
     convert::BatchSummary summary;
     if (convert::CommandeOuverture(state, options.paths) == convert::IntakeStatus::Queued) {
         g_cancelTarget = &state;

@@ -1,11 +1,11 @@
 #include "core/addressbook/address_book_file.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "core/app/cp1252.h"
 #include "core/app/file_io.h"
 #include "core/app/paths.h"
+#include "core/app/text_utils.h"
 
 namespace ambrelo::addressbook {
 
@@ -32,9 +32,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 std::string oneLine(const std::string& value) {
-    std::string out = value;
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return app::utf8ToCp1252(out);
+    return app::utf8ToCp1252(app::flattenLineBreaks(value));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/app/file_io.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,7 +93,17 @@ Result<void> writeFileAtomically(const std::string& path, std::string_view bytes
     return {};
 }
 #else
-Result<void> writeFileAtomically(const std::string& path, std::string_view bytes) {
+// A settings file kept elsewhere and linked into place (dotfile managers do
+// this) is updated where it lives instead of having its link replaced.
+std::string resolveLink(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
+    const auto target = std::filesystem::canonical(path, ec);
+    return ec ? path : target.string();
+}
+
+Result<void> writeFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
+    const std::string path = resolveLink(linkOrPath);
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());  // O_EXCL, mode 0600
     if (fd < 0) return writeError(path, std::strerror(errno));

@@ -22,7 +22,9 @@ Result<std::string> readWholeFile(const std::string& path, std::size_t limit);
 // Replaces `path` with `bytes` so that a crash or a full disk never leaves a
 // half-written file: the bytes go to a new temporary file beside it, are
 // flushed to disk, then renamed over the old name. An existing file keeps its
-// permissions; a new one is readable by its owner only. The folder must exist.
+// permissions; a new one is readable by its owner only. A symbolic link is
+// followed: the file it names is replaced, the link stays. The folder must
+// exist.
 Result<void> writeFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace ambrelo::app

@@ -69,13 +69,14 @@ struct ImageEngine::State {
 
 Result<void> ImageEngine::State::openSource(const std::string& ext) {
     vips::SourcePtr source = vips::memorySource(bytes);
-    const std::string loader = vips::findLoader(source.get());
+    // A class name such as "VipsForeignLoadJpegSource".
+    const std::string loader = app::lowerAscii(vips::findLoader(source.get()));
     if (loader.empty() || loader.find("magick") != std::string::npos) return decodeWithMagick(ext);
     Result<vips::ImagePtr> header = vips::open(source.get(), false, 1);
     if (!header) return header.error();
     VipsImage* image = header->get();
     kind = Kind::Source;
-    isJpeg = loader.find("jpegload") != std::string::npos;
+    isJpeg = loader.find("jpeg") != std::string::npos;
     storedWidth = image->Xsize;
     storedHeight = image->Ysize;
     quarterTurn = on(EngineOption::AutoRotate) && vips_image_get_orientation_swap(image);

@@ -18,7 +18,8 @@ std::pair<int, int> WebCopySize(int width, int height) {
 std::string WebCopyBaseName(std::string_view mFileName, std::string_view MonExtNoLCase) {
     std::string name(mFileName);
     if (name.find(kWebMarker) != std::string::npos) return name;
-    const std::string dotExt = "." + std::string(MonExtNoLCase);
+    std::string dotExt(1, '.');
+    dotExt.append(MonExtNoLCase);
     std::string out;
     std::size_t start = 0;
     for (std::size_t at = name.find(dotExt); at != std::string::npos; at = name.find(dotExt, start)) {
@@ -31,9 +32,11 @@ std::string WebCopyBaseName(std::string_view mFileName, std::string_view MonExtN
 }
 
 std::string CandidateName(std::string_view baseName, int attempt) {
-    if (attempt <= 0) return std::string(baseName);
-    if (attempt == 1) return "Copie de " + std::string(baseName);
-    return "Copie(" + std::to_string(attempt) + ") de " + std::string(baseName);
+    std::string name;
+    if (attempt == 1) name.append("Copie de ");
+    if (attempt >= 2) name.append("Copie(").append(std::to_string(attempt)).append(") de ");
+    name.append(baseName);
+    return name;
 }
 
 Result<std::string> SaveWebCopy(const std::string& mDir, const PreparedCopy& copy) {

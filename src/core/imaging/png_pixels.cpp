@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ambrelo::imaging {
 
 namespace {
@@ -15,9 +19,11 @@ inline std::uint32_t packBgra(unsigned r, unsigned g, unsigned b, unsigned a)
     return pixel;
 }
 
+// c * a / 255 rounded down; the multiply-shift is exact for every pair of
+// 8-bit values and lets the compiler vectorise whole rows.
 inline unsigned premultiply(unsigned c, unsigned a)
 {
-    return c * a / 255;
+    return (c * a * 0x8081u) >> 23;
 }
 
 // The sample of `depth` bits (1, 2, 4 or 8) at index i, most significant first.
@@ -27,6 +33,38 @@ inline unsigned subByteSample(const std::uint8_t* row, std::uint32_t i, unsigned
     const unsigned shift = 8 - depth - static_cast<unsigned>(bit & 7u);
     return (row[bit >> 3] >> shift) & ((1u << depth) - 1);
 }
+
+#if defined(__SSE2__)
+// Four RGBA pixels at a time into premultiplied BGRA, with the same exact
+// rounding down as premultiply(): x / 255 == (x + 1 + (x >> 8)) >> 8 for
+// every product of two bytes. Returns the number of pixels done.
+std::size_t premultiplyRgba8Simd(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t columns)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i alphaMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    std::size_t i = 0;
+    for (; i + 4 <= columns; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+        __m128i halves[2] = {_mm_unpacklo_epi8(px, zero), _mm_unpackhi_epi8(px, zero)};
+        for (__m128i& h : halves) {
+            // Alpha into every lane of its pixel, colours swapped to B, G, R.
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(h, 0xFF), 0xFF);
+            const __m128i bgra = _mm_shufflehi_epi16(_mm_shufflelo_epi16(h, 0xC6), 0xC6);
+            __m128i x = _mm_mullo_epi16(bgra, alpha);
+            x = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+            h = _mm_or_si128(_mm_andnot_si128(alphaMask, x), _mm_and_si128(alphaMask, alpha));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_packus_epi16(halves[0], halves[1]));
+    }
+    return i;
+}
+#else
+std::size_t premultiplyRgba8Simd(const std::uint8_t*, std::uint8_t*, std::uint32_t)
+{
+    return 0;
+}
+#endif
 
 }  // namespace
 
@@ -63,7 +101,8 @@ void PngPixelConverter::buildTable()
     const std::size_t entries = palette.size() / 3;
     m_tableSize = entries < 256 ? static_cast<unsigned>(entries) : 256;
     for (unsigned i = 0; i < m_tableSize; ++i) {
-        const unsigned alpha = key != -1 ? m_colours.TransTable[i] : 255;
+        // A tRNS read before a later IHDR changed the colour type may be short.
+        const unsigned alpha = key != -1 && i < m_colours.TransTable.size() ? m_colours.TransTable[i] : 255;
         m_table[i] = PremultipliedPixel(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], alpha);
     }
 }
@@ -103,8 +142,25 @@ bool PngPixelConverter::convertIndexed(const std::uint8_t* row, std::uint32_t co
 void PngPixelConverter::convertDirect(const std::uint8_t* row, std::uint32_t columns, std::uint32_t* out,
                                       std::uint32_t step) const
 {
+    if (m_header.ColorType == 6 && m_header.BitDepth == 8 && step == 1) {
+        // The skins' format, on its own loop. The plain product needs no
+        // special case: alpha 0 gives all zero bytes, alpha 255 the colour.
+        auto* dst = reinterpret_cast<std::uint8_t*>(out);
+        const std::size_t done = premultiplyRgba8Simd(row, dst, columns);
+        for (std::size_t i = done * 4; i < std::size_t{columns} * 4; i += 4) {
+            const unsigned a = row[i + 3];
+            dst[i] = static_cast<std::uint8_t>(premultiply(row[i + 2], a));
+            dst[i + 1] = static_cast<std::uint8_t>(premultiply(row[i + 1], a));
+            dst[i + 2] = static_cast<std::uint8_t>(premultiply(row[i], a));
+            dst[i + 3] = static_cast<std::uint8_t>(a);
+        }
+        return;
+    }
     const std::vector<std::uint8_t>& trans = m_colours.TransTable;
-    const bool keyed = m_colours.TransKey != -1;
+    // The key bytes must be there for this colour type: a tRNS read before a
+    // later IHDR changed the colour type may hold fewer.
+    const std::size_t keyBytes = m_header.ColorType == 0 ? 1 : 6;
+    const bool keyed = m_colours.TransKey != -1 && trans.size() >= keyBytes;
     const unsigned key = static_cast<unsigned>(m_colours.TransKey);
     const unsigned wide = m_header.BitDepth == 16 ? 2 : 1;
     for (std::uint32_t i = 0; i < columns; ++i, out += step) {

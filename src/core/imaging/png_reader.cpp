@@ -56,6 +56,7 @@ bool cPngReader::LoadStream(std::span<const std::uint8_t> inStream, cBitmap32& c
     if (!decoded)
         cHost.ReleaseDIB();
     m_sourceView = {};
+    m_imageView = {};
     m_imageData = {};
     return true;
 }
@@ -66,22 +67,23 @@ Result<void> cPngReader::decode(cBitmap32& host)
     m_colours = PngColours{};
     m_haveHeader = false;
     m_imageData.clear();
-    m_imageData.reserve(m_sourceView.size() / 2 + 1);
+    m_imageView = {};
 
     Result<void> walked = walkChunks();
     if (!walked)
         return walked;
-    if (m_imageData.empty())
+    if (m_imageView.empty())
         return fail(PngError::NoImageData, "no image data");
 
-    Result<std::vector<std::uint8_t>> inflated = inflate();
+    Result<InflatedData> inflated = inflate();
+    m_imageView = {};
     m_imageData = {};
     if (!inflated)
         return inflated.error();
     preparePalette();
     if (!host.InitBlank(static_cast<int>(m_header.HdrWidth), static_cast<int>(m_header.HdrHeight)))
         return fail(PngError::OutOfMemory, "bitmap cannot be made");
-    return convert(*inflated, host);
+    return convert(inflated->bytes.get(), host);
 }
 
 // Chunks: length, type, data, CRC. The order of chunks is not checked; what
@@ -136,12 +138,28 @@ Result<void> cPngReader::readChunk(std::uint32_t type, std::size_t offset, std::
     } else if (type == kIDAT) {
         if (!crcMatches(offset, length))
             return fail(PngError::BadCrc, "IDAT CRC mismatch");
-        const std::size_t need = m_imageData.size() + length;
-        if (need > m_imageData.capacity())
-            m_imageData.reserve(need + m_sourceView.size() / 4);
-        m_imageData.insert(m_imageData.end(), data.begin(), data.end());
+        appendImageData(data);
     }
     return {};
+}
+
+// A single IDAT is read where it lies; split image data is gathered into one
+// buffer (half the stream to start with, grown by a quarter beyond the need).
+void cPngReader::appendImageData(std::span<const std::uint8_t> data)
+{
+    if (m_imageView.empty()) {
+        m_imageView = data;
+        return;
+    }
+    if (m_imageData.empty()) {
+        m_imageData.reserve(std::max(m_sourceView.size() / 2 + 1, m_imageView.size() + data.size()));
+        m_imageData.assign(m_imageView.begin(), m_imageView.end());
+    }
+    const std::size_t need = m_imageData.size() + data.size();
+    if (need > m_imageData.capacity())
+        m_imageData.reserve(need + m_sourceView.size() / 4);
+    m_imageData.insert(m_imageData.end(), data.begin(), data.end());
+    m_imageView = m_imageData;
 }
 
 // With zlib present, the stored CRC must match the CRC-32 of type and data;
@@ -184,24 +202,24 @@ void cPngReader::readTransparency(std::span<const std::uint8_t> data)
 
 // zlib first when present; its failure, or no zlib, hands the data to the
 // own inflater. The output must fill exactly what the header announces.
-Result<std::vector<std::uint8_t>> cPngReader::inflate()
+Result<cPngReader::InflatedData> cPngReader::inflate()
 {
     if (!m_haveHeader)
         return fail(PngError::BadHeader, "no IHDR");
     const std::uint64_t expected = m_header.expectedSize();
     // DEFLATE cannot expand a byte into more than 1032: a header announcing
     // more than that is refused before anything is allocated for it.
-    if (expected > (std::uint64_t{m_imageData.size()} + 1) * 1032)
+    if (expected > (std::uint64_t{m_imageView.size()} + 1) * 1032)
         return fail(PngError::ShortImageData, "image data shorter than the image");
-    std::vector<std::uint8_t> out;
-    try {
-        out.resize(static_cast<std::size_t>(expected));
-    } catch (const std::bad_alloc&) {
+    // Not zeroed: the data must fill it entirely or the read fails.
+    InflatedData out{std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[expected]),
+                     static_cast<std::size_t>(expected)};
+    if (!out.bytes)
         return fail(PngError::OutOfMemory, "image data too large");
-    }
-    long long produced = m_zlib.present() ? m_zlib.uncompress(out, m_imageData) : -1;
+    const std::span<std::uint8_t> room(out.bytes.get(), out.size);
+    long long produced = m_zlib.present() ? m_zlib.uncompress(room, m_imageView) : -1;
     if (produced < 0) {
-        Result<std::size_t> own = InflateZlib(m_imageData, out);
+        Result<std::size_t> own = InflateZlib(m_imageView, room);
         if (!own)
             return fail(PngError::Inflate, own.error().message.c_str());
         produced = static_cast<long long>(*own);
@@ -231,12 +249,12 @@ void cPngReader::preparePalette()
         std::fill_n(m_colours.Palette.begin() + 3 * i, 3, static_cast<std::uint8_t>(i * (255 / top)));
 }
 
-Result<void> cPngReader::convert(std::vector<std::uint8_t>& inflated, cBitmap32& host)
+Result<void> cPngReader::convert(std::uint8_t* inflated, cBitmap32& host)
 {
     const PngPixelConverter converter(m_header, m_colours);
     std::uint8_t* bits = host.BitsPointer();
     if (m_header.Interlace == 0) {
-        Result<void> done = convertPass(inflated.data(), kPassTable[kWholeImage], converter, bits);
+        Result<void> done = convertPass(inflated, kPassTable[kWholeImage], converter, bits);
         if (!done)
             return done;
     } else {
@@ -248,7 +266,7 @@ Result<void> cPngReader::convert(std::vector<std::uint8_t>& inflated, cBitmap32&
             const std::uint32_t rows = m_header.passRows(pass);
             if (columns == 0 || rows == 0)
                 continue;
-            Result<void> done = convertPass(inflated.data() + offset, pass, converter, bits);
+            Result<void> done = convertPass(inflated + offset, pass, converter, bits);
             if (!done)
                 return done;
             offset += std::size_t{rows} * (m_header.rowBytes(columns) + 1);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -52,14 +53,20 @@ public:
     int ZlibKind() const { return m_zlib.ZlibKind(); }
 
 private:
+    struct InflatedData {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t size = 0;
+    };
+
     Result<void> decode(cBitmap32& host);
     Result<void> walkChunks();
     Result<void> readChunk(std::uint32_t type, std::size_t offset, std::uint32_t length);
+    void appendImageData(std::span<const std::uint8_t> data);
     bool crcMatches(std::size_t offset, std::uint32_t length);
     void readTransparency(std::span<const std::uint8_t> data);
-    Result<std::vector<std::uint8_t>> inflate();
+    Result<InflatedData> inflate();
     void preparePalette();
-    Result<void> convert(std::vector<std::uint8_t>& inflated, cBitmap32& host);
+    Result<void> convert(std::uint8_t* inflated, cBitmap32& host);
     Result<void> convertPass(std::uint8_t* data, const PassGeometry& pass, const PngPixelConverter& converter,
                              std::uint8_t* bits);
 
@@ -69,7 +76,8 @@ private:
     bool m_haveHeader = false;
     PngHeader m_header;
     PngColours m_colours;
-    std::vector<std::uint8_t> m_imageData;
+    std::span<const std::uint8_t> m_imageView;  // all the image data
+    std::vector<std::uint8_t> m_imageData;      // its copy when split over several IDATs
     Error m_failure;
 };
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/app/text_utils.h"
 #include "core/mail/misc_ini.h"
 #include "core/registry/c_registry_key.h"
 #include "core/registry/mail_accounts_key.h"
@@ -18,12 +19,6 @@ std::string accountKeyPath(std::size_t n) {
     return std::string(registry::kMailAccountsPath) + "\\0000000" + std::to_string(n);
 }
 
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 AccountSettings::AccountSettings(std::string iniPath, SecretStore& secrets)
@@ -32,7 +27,7 @@ AccountSettings::AccountSettings(std::string iniPath, SecretStore& secrets)
 // The file keeps trimmed values, so the keyring entry is named by the
 // trimmed texts too: a password saved with "smtp.x " is found again.
 SecretKey AccountSettings::secretKey() const {
-    return SecretKey{trimmed(m_fields.cmbServer), trimmed(m_fields.txtUsername)};
+    return SecretKey{app::trimSpaces(m_fields.cmbServer), app::trimSpaces(m_fields.txtUsername)};
 }
 
 void AccountSettings::noteFailure(const Error& error) {

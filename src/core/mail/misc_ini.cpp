@@ -1,10 +1,9 @@
 #include "core/mail/misc_ini.h"
 
-#include <algorithm>
-
 #include "core/app/cp1252.h"
 #include "core/app/file_io.h"
 #include "core/app/paths.h"
+#include "core/app/text_utils.h"
 #include "core/mail/ini_document.h"
 
 namespace ambrelo::mail {
@@ -18,23 +17,6 @@ constexpr std::size_t kMaxIniBytes = 16 * 1024 * 1024;
 
 enum IniError { kBadName = 10 };
 
-std::string trimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-std::string withoutLineBreaks(std::string_view value) {
-    std::string out(value);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return out;
-}
-
-std::size_t findFrom(std::string_view text, std::string_view find, std::size_t from, bool textCompare) {
-    if (!textCompare) return text.find(find, from);
-    const std::string lowered = app::lowerAscii(text);
-    return std::string_view(lowered).find(app::lowerAscii(find), from);
-}
 
 }  // namespace
 
@@ -47,7 +29,7 @@ std::string ReadIni(const std::string& iniPath, std::string_view section, std::s
     if (value.size() > kValueBufferChars - 1) value.resize(kValueBufferChars - 1);
     if (value.empty()) return {};
     const std::string nul(1, '\0');
-    return app::cp1252ToUtf8(ReplaceText(trimSpaces(value), nul, "", 1, -1, false));
+    return app::cp1252ToUtf8(ReplaceText(app::trimSpaces(value), nul, "", 1, -1, false));
 }
 
 Result<void> WriteIni(const std::string& iniPath, std::string_view section, std::string_view key,
@@ -64,7 +46,7 @@ Result<void> WriteIni(const std::string& iniPath, std::string_view section, std:
         existing = std::move(*bytes);
     }
     IniDocument document(existing);
-    document.set(sectionBytes, keyBytes, app::utf8ToCp1252(withoutLineBreaks(value)));
+    document.set(sectionBytes, keyBytes, app::utf8ToCp1252(app::flattenLineBreaks(value)));
     return app::writeFileAtomically(iniPath, document.bytes());
 }
 
@@ -72,10 +54,15 @@ std::string ReplaceText(std::string_view text, std::string_view find, std::strin
                         long start, long count, bool textCompare) {
     if (find.empty() || start < 1 || count < -1) return std::string(text);
     if (static_cast<std::size_t>(start) > text.size()) return std::string(text);
+    // Case-insensitive search runs on lowered copies of the same length.
+    const std::string loweredText = textCompare ? app::lowerAscii(text) : std::string();
+    const std::string loweredFind = textCompare ? app::lowerAscii(find) : std::string();
+    const std::string_view haystack = textCompare ? std::string_view(loweredText) : text;
+    const std::string_view needle = textCompare ? std::string_view(loweredFind) : find;
     std::string out(text.substr(0, static_cast<std::size_t>(start - 1)));
     std::size_t pos = static_cast<std::size_t>(start - 1);
     for (long done = 0; count == -1 || done < count; ++done) {
-        const std::size_t hit = findFrom(text, find, pos, textCompare);
+        const std::size_t hit = haystack.find(needle, pos);
         if (hit == std::string_view::npos) break;
         out.append(text.substr(pos, hit - pos)).append(replacement);
         pos = hit + find.size();

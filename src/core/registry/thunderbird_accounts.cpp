@@ -5,6 +5,7 @@
 
 #include "core/app/file_io.h"
 #include "core/app/paths.h"
+#include "core/app/text_utils.h"
 #include "core/mail/ini_document.h"
 #include "core/registry/prefs_js.h"
 
@@ -29,9 +30,7 @@ std::vector<std::string> commaList(const std::string& text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t stop = std::min(text.find(',', start), text.size());
-        std::string item = text.substr(start, stop - start);
-        item.erase(0, item.find_first_not_of(' '));
-        item.erase(item.find_last_not_of(' ') + 1);
+        const std::string item = app::trimSpaces(std::string_view(text).substr(start, stop - start));
         if (!item.empty()) items.push_back(item);
         start = stop + 1;
     }

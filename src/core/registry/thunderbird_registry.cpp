@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/app/paths.h"
 #include "core/registry/mail_accounts_key.h"
 
 namespace ambrelo::registry {
@@ -22,7 +23,17 @@ ThunderbirdRegistry::ThunderbirdRegistry(const std::vector<ThunderbirdSmtpAccoun
 
 std::string ThunderbirdRegistry::defaultFolder() {
     const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : "/nonexistent") + "/.thunderbird";
+    const std::string base = home && home[0] ? home : "/nonexistent";
+    // The distribution's package first, then the Snap and Flatpak ones.
+    const std::string candidates[] = {
+        base + "/.thunderbird",
+        base + "/snap/thunderbird/common/.thunderbird",
+        base + "/.var/app/org.mozilla.Thunderbird/.thunderbird",
+    };
+    for (const std::string& folder : candidates) {
+        if (app::FileExists(folder + "/profiles.ini")) return folder;
+    }
+    return candidates[0];
 }
 
 void ThunderbirdRegistry::fill(const std::vector<ThunderbirdSmtpAccount>& accounts) {

@@ -19,7 +19,8 @@ public:
     explicit ThunderbirdRegistry(const std::string& thunderbirdFolder);
     explicit ThunderbirdRegistry(const std::vector<ThunderbirdSmtpAccount>& accounts);
 
-    // $HOME/.thunderbird
+    // $HOME/.thunderbird, or the Snap or Flatpak installation's folder when
+    // only that one has profiles.
     static std::string defaultFolder();
 
     long openKey(std::uint32_t root, const std::string& path, std::uint32_t access,

@@ -256,3 +256,44 @@ TEST_F(Engine, JpegQualityFigure) {
     ASSERT_TRUE(copy.ok());
     EXPECT_NEAR(ImageEngine::JpegQuality(*copy), 85, 1);
 }
+
+namespace {
+
+void putWords(std::string& out, std::initializer_list<int> words) {
+    for (int w : words) put16(out, static_cast<unsigned>(w) & 0xFFFF);
+}
+
+// A Windows metafile of 100 x 50 points at 72 per inch: one red rectangle.
+std::string redRectangleMetafile() {
+    std::string records;
+    putWords(records, {5, 0, 0x020B, 0, 0});        // SetWindowOrg 0, 0
+    putWords(records, {5, 0, 0x020C, 50, 100});     // SetWindowExt 100 x 50
+    putWords(records, {7, 0, 0x02FC, 0, 0xFF, 0, 0});  // CreateBrushIndirect solid red
+    putWords(records, {4, 0, 0x012D, 0});           // SelectObject 0
+    putWords(records, {7, 0, 0x041B, 50, 100, 0, 0});  // Rectangle
+    putWords(records, {3, 0, 0x0000});              // EOF
+    const unsigned words = 9 + static_cast<unsigned>(records.size() / 2);
+    std::string placeable;
+    putWords(placeable, {0xCDD7, 0x9AC6, 0, 0, 0, 100, 50, 72, 0, 0});
+    unsigned checksum = 0;
+    for (std::size_t i = 0; i < placeable.size(); i += 2) {
+        checksum ^= static_cast<unsigned char>(placeable[i]) | static_cast<unsigned char>(placeable[i + 1]) << 8;
+    }
+    put16(placeable, checksum);
+    std::string header;
+    putWords(header, {1, 9, 0x0300, int(words & 0xFFFF), int(words >> 16), 1, 7, 0, 0});
+    return placeable + header + records;
+}
+
+}  // namespace
+
+// WMF has no signature libvips knows: it must still reach ImageMagick.
+TEST_F(Engine, DecodesWindowsMetafiles) {
+    ambrelo::test::writeFile(dir / "drawing.wmf", redRectangleMetafile());
+    const ImageInfo info = convert("drawing.wmf");
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.width, 100);
+    EXPECT_EQ(info.height, 50);
+    EXPECT_GT(info.leftMean[0], 200);
+    EXPECT_LT(info.leftMean[2], 60);
+}

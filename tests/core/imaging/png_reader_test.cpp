@@ -218,6 +218,25 @@ TEST(PngReader, ChunkRules)
     EXPECT_EQ(d.at(0, 0).a, 255);
 }
 
+// Chunk order is not checked: a tRNS read while the colour type still said
+// grey must not be read past its end once IHDR turns out palette or RGB.
+TEST(PngReader, TransparencyBeforeTheHeaderIsReadWithinItsBytes)
+{
+    const Bytes palette = makePng({{"tRNS", {0, 0}}, {"IHDR", ihdr(2, 1, 8, 3)},
+                                   {"PLTE", {9, 9, 9, 8, 8, 8, 7, 7, 7}}, {"IDAT", zlibCompress({0, 0, 2})},
+                                   {"IEND", {}}});
+    const Decoded p = decode(palette);
+    ASSERT_TRUE(p.ok()) << p.failure.message;
+    EXPECT_EQ(p.at(0, 0), (Bgra{0, 0, 0, 0}));
+    EXPECT_EQ(p.at(1, 0), (Bgra{7, 7, 7, 255}));  // beyond the two alpha bytes: opaque
+
+    const Bytes rgb16 = makePng({{"tRNS", {0, 0}}, {"IHDR", ihdr(1, 1, 16, 2)},
+                                 {"IDAT", zlibCompress({0, 0, 1, 0, 2, 0, 3})}, {"IEND", {}}});
+    const Decoded r = decode(rgb16);
+    ASSERT_TRUE(r.ok()) << r.failure.message;
+    EXPECT_EQ(r.at(0, 0).a, 255);
+}
+
 TEST(PngReader, NotAPngLeavesTheBitmapUntouched)
 {
     Bytes png = simplePng(ihdr(1, 1, 8, 0), {0, 1});

@@ -141,6 +141,15 @@ TEST_F(IniFileTest, FailedWriteLeavesNothingBehind) {
     EXPECT_EQ(testing_support::entriesIn(folder.path()), 1u);
 }
 
+TEST_F(IniFileTest, LinkedFileIsUpdatedWhereItLives) {
+    const std::string target = folder.file("dotfiles.ini");
+    writeBytes(target, "[Account]\r\ncmbServer=a\r\n");
+    std::filesystem::create_symlink(target, ini);
+    ASSERT_TRUE(WriteIni(ini, "Account", "cmbServer", "b"));
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+    EXPECT_EQ(readBytes(target), "[Account]\r\ncmbServer=b\r\n");
+}
+
 TEST(ReplaceText, ReplacesLikeTheUsualRoutine) {
     struct Case {
         const char* text; const char* find; const char* with;

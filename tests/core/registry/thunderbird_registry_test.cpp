@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -47,6 +48,21 @@ TEST(ThunderbirdRegistry, PresentsSmtpServersAsMailAccountKeys) {
         EXPECT_EQ(resultText(key.GetValue(kEmailAddressValue)), c.mail);
     }
     EXPECT_FALSE(key.OpenRegistry(kHkeyCurrentUser, accountKey(3)));
+}
+
+TEST(ThunderbirdRegistry, FindsTheProfilesOfTheUsersInstallation) {
+    testing_support::TempFolder home;
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved ? saved : "";
+    ::setenv("HOME", home.path().c_str(), 1);
+    EXPECT_EQ(ThunderbirdRegistry::defaultFolder(), home.path() + "/.thunderbird");
+    const std::string flatpak = home.path() + "/.var/app/org.mozilla.Thunderbird/.thunderbird";
+    testing_support::writeBytes(flatpak + "/profiles.ini", "[Profile0]\nPath=p\n");
+    EXPECT_EQ(ThunderbirdRegistry::defaultFolder(), flatpak);
+    testing_support::writeBytes(home.path() + "/.thunderbird/profiles.ini", "[Profile0]\nPath=p\n");
+    EXPECT_EQ(ThunderbirdRegistry::defaultFolder(), home.path() + "/.thunderbird");
+    if (saved) ::setenv("HOME", savedHome.c_str(), 1);
+    else ::unsetenv("HOME");
 }
 
 TEST(ThunderbirdRegistry, IsReadOnly) {

@@ -19,15 +19,15 @@ if command -v dbus-run-session >/dev/null 2>&1 && command -v gnome-keyring-daemo
     dbus-run-session -- sh -c '
         if printf "%s" "keyring-test-password" |
                gnome-keyring-daemon --unlock --components=secrets >/dev/null; then
-            AMBRELO_KEYRING_STARTED=1 exec "$0"
+            AMBRELO_KEYRING_STARTED=1 exec "$0" --gtest_filter="KeyringTest.*"
         fi
         echo "gnome-keyring-daemon could not start" >&2
-        exec "$0"
+        exec "$0" --gtest_filter="KeyringTest.*"
     ' "$test_binary" 2>"$home/session.log" || status=1
     grep -v -e "transient service directory" -e "fd limit" "$home/session.log" >&2
 else
     echo "dbus-run-session or gnome-keyring-daemon missing" >&2
-    "$test_binary" || status=1
+    "$test_binary" --gtest_filter="KeyringTest.*" || status=1
 fi
 
 DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-such-bus" AMBRELO_KEYRING_ABSENT=1 \

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include "core/app/data_dirs.h"
+#include "core/mail/misc_ini.h"
 #include "core/version.h"
 
 namespace ambrelo::gui {
@@ -58,6 +60,18 @@ QUrl aboutPageUrl(const app::AppState& state)
         return {};
     }
     return QUrl::fromLocalFile(path);
+}
+
+QUrl makerWebSite(const app::AppState& state)
+{
+    const std::string text = mail::ReadIni(app::settingsFilePath(state), "Options", "WebSite");
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == QLatin1String("https") || scheme == QLatin1String("http");
+    if (url.isValid() && web && !url.host().isEmpty()) {
+        return url;
+    }
+    return aboutPageUrl(state);
 }
 
 }  // namespace ambrelo::gui

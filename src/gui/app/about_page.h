@@ -11,4 +11,9 @@ namespace ambrelo::gui {
 // and given as a local address. Empty when it cannot be written.
 QUrl aboutPageUrl(const app::AppState& state);
 
+// The maker's web site: the web address of the setting "WebSite" (section
+// "Options") when there is one, else the about page. Only http and https
+// addresses are taken from the file: it never gets to open anything else.
+QUrl makerWebSite(const app::AppState& state);
+
 }  // namespace ambrelo::gui

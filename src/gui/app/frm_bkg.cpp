@@ -117,13 +117,25 @@ void frmBkg::Form_Load()
 
 void frmBkg::loadSkins()
 {
-    for (int i = 0; i < 6; ++i) {
-        m_skins[i] = loadSkinBitmap(101 + i);
-        m_shapes[i] = opaqueRegion(skinImage(*m_skins[i]));
-    }
+    // Skin 101 is needed for the first frame; the other five are decoded
+    // right after it, before the pointer or the advert timer can ask for them.
+    ensureSkin(0);
     const QImage& first = skinImage(*m_skins[0]);
-    const QSize size = first.isNull() ? kDefaultSkinSize : first.size();
-    setFixedSize(size);
+    setFixedSize(first.isNull() ? kDefaultSkinSize : first.size());
+    QTimer::singleShot(0, this, [this] {
+        for (int i = 1; i < 6; ++i) {
+            ensureSkin(i);
+        }
+    });
+}
+
+void frmBkg::ensureSkin(int index)
+{
+    if (m_skins[index] || m_unloaded) {
+        return;
+    }
+    m_skins[index] = loadSkinBitmap(101 + index);
+    m_shapes[index] = opaqueRegion(skinImage(*m_skins[index]));
 }
 
 void frmBkg::placeOffScreen()
@@ -148,6 +160,7 @@ void frmBkg::wireBatch()
 
 void frmBkg::DrawImage(int index)
 {
+    ensureSkin(index);
     m_current = index;
     const QRegion& shape = m_shapes[index];
     if (!shape.isEmpty() && shape != mask()) {

@@ -83,6 +83,7 @@ protected:
 
 private:
     void loadSkins();
+    void ensureSkin(int index);
     void placeOffScreen();
     void wireBatch();
     void Timer1_Timer();

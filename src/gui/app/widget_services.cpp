@@ -36,7 +36,7 @@ WidgetServices defaultServices()
     };
     services.saveOptions = [](app::AppState& state) { app::SaveOptions(state); };
     services.setImageEngine = [] { convert::ImageEngine::Init(); };
-    services.webSite = [](const app::AppState& state) { return aboutPageUrl(state); };
+    services.webSite = [](const app::AppState& state) { return makerWebSite(state); };
     services.openUrl = [](const QUrl& url) {
         if (url.isValid()) {
             QDesktopServices::openUrl(url);

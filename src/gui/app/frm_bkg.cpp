@@ -1,27 +1,19 @@
 #include "gui/app/frm_bkg.h"
 
-#include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <cmath>
 
 #include "core/app/data_dirs.h"
-#include "core/convert/intake.h"
 #include "gui/app/frm_controls.h"
 #include "gui/app/frm_premiere.h"
-#include "gui/app/frm_suppression.h"
 #include "gui/app/skin_shape.h"
 #include "gui/app/skins.h"
-#include "gui/app/web_copies.h"
 #include "gui/app/widget_hook.h"
 #include "gui/app/widget_menu.h"
-#include "gui/app/widget_zones.h"
 #include "gui/convert/batch_bridge.h"
-#include "gui/convert/drop_paths.h"
 
 namespace ambrelo::gui {
 namespace {
@@ -38,8 +30,6 @@ constexpr int kAdvertIntervalMs = 3000;
 constexpr int kHandOffDelayMs = 100;
 
 const QSize kDefaultSkinSize{500, 700};
-const QString kBusyTitle = QStringLiteral("  Brevano-Ambrelo  ");
-const QString kBusyText = QStringLiteral("Traitement en cours...");
 const QString kPremiereFromMenu = QStringLiteral("                        Choix du logiciel de messagerie");
 
 int pairBase(bool hoverCancel, bool hoverClose)
@@ -234,80 +224,10 @@ void frmBkg::Timer4_Timer()
 
 void frmBkg::drawPair() { DrawImage(pairBase(HoverCancel, HoverClose) + (ShowSecondImage ? 1 : 0)); }
 
-void frmBkg::setPointer(bool custom)
-{
-    static const QCursor pointer = widgetPointer();
-    setCursor(custom ? pointer : QCursor(Qt::SizeAllCursor));
-}
-
 void frmBkg::moveBoth(QPoint topLeft)
 {
     move(topLeft);
     m_controls->move(topLeft);
-}
-
-void frmBkg::WidgetMouseDown(int x, int y)
-{
-    IsDragging = true;
-    DragOriginX = x;
-    DragOriginY = y;
-}
-
-void frmBkg::WidgetMouseMove(int x, int y)
-{
-    if (IsDragging) {
-        const QPoint by(static_cast<int>(x - DragOriginX), static_cast<int>(y - DragOriginY));
-        if (!by.isNull()) {
-            moveBoth(pos() + by);
-        }
-        return;
-    }
-    switch (zoneAt(x, y, m_state.WidgetWidth, m_state.WidgetHeight)) {
-    case WidgetZone::Advert:
-        HoverCancel = HoverClose = false;
-        setPointer(true);
-        break;
-    case WidgetZone::Cancel:
-        HoverCancel = true;
-        HoverClose = false;
-        setPointer(true);
-        break;
-    case WidgetZone::Close:
-        HoverCancel = false;
-        HoverClose = true;
-        setPointer(true);
-        break;
-    case WidgetZone::Logo:
-        HoverCancel = HoverClose = false;
-        setPointer(true);
-        return;  // the drawing stays as it is
-    case WidgetZone::Rest:
-        HoverCancel = HoverClose = false;
-        setPointer(false);
-        break;
-    }
-    drawPair();
-}
-
-void frmBkg::WidgetMouseUp(int x, int y)
-{
-    IsDragging = false;
-    switch (zoneAt(x, y, m_state.WidgetWidth, m_state.WidgetHeight)) {
-    case WidgetZone::Advert:
-        openWebSite();
-        break;
-    case WidgetZone::Cancel:
-        m_state.IsCancelled = true;
-        break;
-    case WidgetZone::Close:
-        close();
-        break;
-    case WidgetZone::Logo:
-        AfficherMenu();
-        break;
-    case WidgetZone::Rest:
-        break;
-    }
 }
 
 void frmBkg::openWebSite()
@@ -353,126 +273,6 @@ void frmBkg::showPremiere(const QString& caption)
         dialog.setWindowTitle(caption);
     }
     dialog.exec();
-}
-
-bool frmBkg::CommandeOuverture()
-{
-    m_state.IsCancelled = false;
-    const bool queued = convert::CommandeOuverture(m_state, m_commandLine) == convert::IntakeStatus::Queued;
-    if (queued) {
-        m_controls->prepareProgress(static_cast<int>(m_state.TabDropped.size()));
-    }
-    if (m_state.IsFirstUse) {
-        showPremiere({});
-    }
-    if (queued) {
-        startBatch(false);
-    }
-    return queued;
-}
-
-void frmBkg::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    }
-}
-
-void frmBkg::dropEvent(QDropEvent* event)
-{
-    // The drop is taken once the file manager has been answered: the busy
-    // message and the first-use dialog are modal and must not hold it.
-    std::optional<std::vector<std::string>> paths = droppedFiles(*event->mimeData());
-    event->acceptProposedAction();
-    QTimer::singleShot(0, this, [this, paths] { takeDrop(paths); });
-}
-
-void frmBkg::Form_OLEDragDrop(const QMimeData& dropped) { takeDrop(droppedFiles(dropped)); }
-
-void frmBkg::takeForwardedPaths(const std::vector<std::string>& paths)
-{
-    if (!m_slideDone) {
-        m_earlyPaths.push_back(paths);
-        return;
-    }
-    takeDrop(paths.empty() ? std::nullopt : std::optional(paths));
-}
-
-void frmBkg::takeDrop(const std::optional<std::vector<std::string>>& paths)
-{
-    if (m_state.IsBusy) {
-        QMessageBox box(QMessageBox::NoIcon, kBusyTitle, kBusyText, QMessageBox::Ok, this);
-        box.exec();
-        return;
-    }
-    m_state.IsCancelled = false;
-    if (!paths) {
-        return;
-    }
-    if (convert::DropIntake(m_state, *paths) != convert::IntakeStatus::Queued) {
-        return;
-    }
-    m_controls->prepareProgress(static_cast<int>(m_state.TabDropped.size()));
-    if (m_state.IsFirstUse) {
-        showPremiere({});
-    }
-    startBatch(true);
-}
-
-void frmBkg::startBatch(bool restartThread) { MTC->start(restartThread); }
-
-void frmBkg::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    event->accept();
-    close();
-}
-
-void frmBkg::closeEvent(QCloseEvent* event)
-{
-    if (!m_unloaded) {
-        QueryUnload();
-        Form_Unload();
-    }
-    event->accept();
-}
-
-void frmBkg::QueryUnload()
-{
-    // A running batch stops after its current file first, so that every copy
-    // it made is on the list the closing works from.
-    MTC->cancelAndWait();
-    const std::vector<std::string> copies = m_state.TabWebCopies.snapshot();
-    if (copies.empty()) {
-        return;
-    }
-    if (!m_state.IsErase) {
-        frm_Suppression dialog(m_state);
-        dialog.exec();
-        return;
-    }
-    deleteWebCopies(copies);
-}
-
-void frmBkg::Form_Unload()
-{
-    m_unloaded = true;
-    Timer1.stop();
-    Timer2.stop();
-    Timer4.stop();
-    UnhookWidget(*this);
-    delete MTC;
-    MTC = nullptr;
-    for (auto& skin : m_skins) {
-        skin.reset();
-    }
-    if (m_services.saveOptions) {
-        m_services.saveOptions(m_state);
-    }
-    if (m_services.unloadForms) {
-        m_services.unloadForms();
-    }
-    m_controls->hide();
-    emit unloaded();
 }
 
 }  // namespace ambrelo::gui

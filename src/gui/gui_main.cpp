@@ -51,7 +51,10 @@ int runGui(int argc, char** argv)
 
     SingleInstance instance;
     if (!instance.claim()) {
-        instance.forward(line.paths);
+        // The widget is already there; only paths are worth handing over.
+        if (!line.paths.isEmpty()) {
+            instance.forward(line.paths);
+        }
         return 0;
     }
 

@@ -56,11 +56,14 @@ void frmBkg::Form_OLEDragDrop(const QMimeData& dropped) { takeDrop(droppedFiles(
 
 void frmBkg::takeForwardedPaths(const std::vector<std::string>& paths)
 {
+    if (paths.empty()) {
+        return;
+    }
     if (!m_slideDone) {
         m_earlyPaths.push_back(paths);
         return;
     }
-    takeDrop(paths.empty() ? std::nullopt : std::optional(paths));
+    takeDrop(paths);
 }
 
 void frmBkg::takeDrop(const std::optional<std::vector<std::string>>& paths)

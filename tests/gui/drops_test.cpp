@@ -45,6 +45,7 @@ private slots:
     void folderFirstTakesOnlyThatFolder();
     void textDoesNothing();
     void dropDuringABatchIsRefused();
+    void inlineBatchRunsOnTheCallingThread();
 };
 
 void DropsTest::dropOfAFolderTakesItsOwnFiles()
@@ -139,6 +140,20 @@ void DropsTest::dropDuringABatchIsRefused()
     QCOMPARE(text, QStringLiteral("Traitement en cours..."));
     QCOMPARE(f.state.TabDropped, std::vector<std::string>{"en cours"});
     f.state.IsBusy = false;
+}
+
+void DropsTest::inlineBatchRunsOnTheCallingThread()
+{
+    WidgetFixture f;
+    f.state.RunInline = true;
+    const QString photo = writePhoto(f.folders.path(), QStringLiteral("sur-place.jpg"));
+    QScopedPointer<QMimeData> data(filesData({photo}));
+    f.widget->Form_OLEDragDrop(*data);
+    // Done by the time the drop returns: no worker thread was involved.
+    QVERIFY(!f.state.IsBusy);
+    QVERIFY(QFile::exists(web(f.folders.path()) + QStringLiteral("sur-place_web.jpg")));
+    QVERIFY(!f.widget->controls().progressVisible());
+    f.state.TabWebCopies.clear();
 }
 
 QTEST_MAIN(DropsTest)

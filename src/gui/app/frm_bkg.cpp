@@ -150,6 +150,11 @@ void frmBkg::wireBatch()
 
 void frmBkg::DrawImage(int index)
 {
+    // Pointer moves ask for the skin already shown most of the time: the
+    // window then keeps its frame.
+    if (index == m_current) {
+        return;
+    }
     ensureSkin(index);
     m_current = index;
     const QRegion& shape = m_shapes[index];
@@ -165,7 +170,7 @@ void frmBkg::paintEvent(QPaintEvent* event)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setClipRegion(event->region());
     static const QImage none;
-    const QImage& skin = m_skins[m_current] ? skinImage(*m_skins[m_current]) : none;
+    const QImage& skin = m_current >= 0 && m_skins[m_current] ? skinImage(*m_skins[m_current]) : none;
     if (skin.isNull()) {
         painter.fillRect(rect(), Qt::transparent);
         return;

@@ -106,7 +106,7 @@ private:
     std::vector<std::string> m_commandLine;
     std::array<std::unique_ptr<imaging::cBitmap32>, 6> m_skins;
     std::array<QRegion, 6> m_shapes;
-    int m_current = 0;
+    int m_current = -1;  // index of the skin shown, none yet
     frmControls* m_controls = nullptr;
     BatchBridge* MTC = nullptr;
     double m_slideLeft = 0;

@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <chrono>
+#include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <ctime>
 
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kMoves = 1000;
+constexpr int kRounds = 7;  // alternated, the median kept: the machine is shared
 const QPoint kPath[] = {{250, 300}, {400, 440}, {450, 50}, {100, 100}, {250, 600}, {320, 440}};
 
 double cpuSeconds()
@@ -35,6 +37,12 @@ double moveOver(QWidget& target)
         QApplication::processEvents();
     }
     return cpuSeconds() - start;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 class Bare : public QWidget {
@@ -78,8 +86,15 @@ int main(int argc, char** argv)
     bare.move(0, 0);
     QApplication::processEvents();
 
-    const double widgetCpu = moveOver(widget);
-    const double bareCpu = moveOver(bare);
+    std::vector<double> widgetRounds;
+    std::vector<double> bareRounds;
+    for (int round = 0; round < kRounds; ++round) {
+        widgetRounds.push_back(moveOver(widget));
+        bareRounds.push_back(moveOver(bare));
+    }
+    const double widgetCpu = median(widgetRounds);
+    const double bareCpu = median(bareRounds);
+    std::printf("pointer moves (median of %d rounds):\n", kRounds);
     std::printf("pointer moves: %d over the widget: %.1f ms CPU (%.1f us a move)\n", kMoves, widgetCpu * 1e3,
                 widgetCpu * 1e6 / kMoves);
     std::printf("pointer moves: %d over a bare repainting window: %.1f ms CPU (%.1f us a move)\n", kMoves,

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <csetjmp>
 #include <cstdio>
@@ -104,6 +105,51 @@ bool decodeSpng(const Bytes& png)
     return ok;
 }
 
+void appendBytes(png_structp p, png_bytep data, png_size_t n)
+{
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
+    out->insert(out->end(), data, data + n);
+}
+
+// A skin-like 500 x 700 RGBA picture, as a drawing program would export it
+// (libpng's default filters and compression): a rounded panel with a soft
+// shadow and gradients on a transparent background.
+Bytes drawnSkin()
+{
+    const int w = 500, h = 700;
+    std::vector<Bytes> rows(h, Bytes(w * 4));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double dx = std::max({40.0 - x, x - 459.0, 0.0}), dy = std::max({40.0 - y, y - 659.0, 0.0});
+            const double edge = std::sqrt(dx * dx + dy * dy);  // 0 inside, grows outwards
+            const double alpha = edge < 30 ? 255 : std::max(0.0, 255 - (edge - 30) * 25);
+            std::uint8_t* p = &rows[y][x * 4];
+            p[0] = std::uint8_t(40 + y * 150 / h);
+            p[1] = std::uint8_t(60 + x * 100 / w);
+            p[2] = std::uint8_t(120 + (x + y) % 64);
+            p[3] = std::uint8_t(alpha);
+        }
+    }
+    Bytes out;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quiet);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_write_struct(&p, &info);
+        return {};
+    }
+    png_set_write_fn(p, &out, appendBytes, nullptr);
+    png_set_IHDR(p, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(p, info);
+    std::vector<png_bytep> pointers;
+    for (Bytes& row : rows)
+        pointers.push_back(row.data());
+    png_write_image(p, pointers.data());
+    png_write_end(p, nullptr);
+    png_destroy_write_struct(&p, &info);
+    return out;
+}
+
 // The concatenated IDAT data and the inflated size of a non-interlaced picture.
 struct ImageData {
     Bytes idat;
@@ -200,13 +246,19 @@ int main(int argc, char** argv)
             ok = decode(png) && ok;
         return ok;
     };
-    std::vector<Contender> picture = {
-        {"libpng 1.6", [&] { return decodeLibpng(skin); }, {}},
-        {"libspng", [&] { return decodeSpng(skin); }, {}},
-        {"own reader, zlib", [&] { return decodeOwn(skin, PlatformZlibNames()); }, {}},
-        {"own reader, own inflater", [&] { return decodeOwn(skin, kNoZlib); }, {}},
+    auto onePicture = [&](const char* title, const Bytes& png) {
+        std::vector<Contender> picture = {
+            {"libpng 1.6", [&] { return decodeLibpng(png); }, {}},
+            {"libspng", [&] { return decodeSpng(png); }, {}},
+            {"own reader, zlib", [&] { return decodeOwn(png, PlatformZlibNames()); }, {}},
+            {"own reader, own inflater", [&] { return decodeOwn(png, kNoZlib); }, {}},
+        };
+        race(title, picture, rounds, 20, 0);
     };
-    race("500 x 700 RGBA picture", picture, rounds, 20, 0);
+    onePicture("500 x 700 RGBA test picture (noisy alpha)", skin);
+    const Bytes drawn = drawnSkin();
+    std::printf("\ndrawn skin: %zu bytes\n", drawn.size());
+    onePicture("500 x 700 RGBA drawn skin (libpng's filters)", drawn);
 
     std::vector<Contender> whole = {
         {"libpng 1.6", [&] { return all(decodeLibpng); }, {}},
@@ -216,15 +268,19 @@ int main(int argc, char** argv)
     };
     race("whole suite", whole, rounds, 5, 0);
 
-    const ImageData data = imageData(skin);
-    Bytes out(data.inflatedSize);
-    std::vector<Contender> inflaters = {
-        {"zlib uncompress", [&] {
-             uLongf size = out.size();
-             return uncompress(out.data(), &size, data.idat.data(), uLong(data.idat.size())) == Z_OK;
-         }, {}},
-        {"own inflater", [&] { return InflateZlib(data.idat, out).ok(); }, {}},
+    auto inflateRace = [&](const char* title, const Bytes& png) {
+        const ImageData data = imageData(png);
+        Bytes out(data.inflatedSize);
+        std::vector<Contender> inflaters = {
+            {"zlib uncompress", [&] {
+                 uLongf size = out.size();
+                 return uncompress(out.data(), &size, data.idat.data(), uLong(data.idat.size())) == Z_OK;
+             }, {}},
+            {"own inflater", [&] { return InflateZlib(data.idat, out).ok(); }, {}},
+        };
+        race(title, inflaters, rounds, 20, 0);
     };
-    race("inflating the picture's image data", inflaters, rounds, 20, 0);
+    inflateRace("inflating the test picture's image data", skin);
+    inflateRace("inflating the drawn skin's image data", drawn);
     return 0;
 }

@@ -1,6 +1,14 @@
 // Feeds arbitrary bytes to the PNG loading of cBitmap32, on both of the
 // reader's roads: with zlib (CRCs checked, so mostly the chunk walk) and with
 // the own inflater (no CRC, so mutations reach the decoder itself).
+//
+// The core must carry coverage instrumentation too, or the fuzzer sees only
+// this file:
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DAMBRELO_FUZZ=ON -DAMBRELO_GUI=OFF \
+//     -DAMBRELO_SANITIZE=address,undefined \
+//     -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+//   cmake --build build-fuzz --target fuzz_png
+//   build-fuzz/tests/fuzz/fuzz_png corpus/ tests/data/pngsuite -max_total_time=600
 #include <cstddef>
 #include <cstdint>
 #include <span>

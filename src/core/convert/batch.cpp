@@ -39,10 +39,10 @@ FileOutcome failed(const std::string& source, const Error& error) {
     return {FileOutcome::Kind::Failed, source, {}, error.message};
 }
 
-// Names and saves one prepared copy, in queue order, and lists it.
-FileOutcome commit(AppState& state, const std::string& source, Result<PreparedCopy> prepared) {
-    if (!prepared) return failed(source, prepared.error());
-    Result<std::string> saved = SaveWebCopy(state.WebDir, *prepared);
+// Names one staged copy, in queue order, and lists it.
+FileOutcome commit(AppState& state, const std::string& source, Result<StagedCopy> staged) {
+    if (!staged) return failed(source, staged.error());
+    Result<std::string> saved = ClaimWebCopyName(state.WebDir, *staged);
     if (!saved) return failed(source, saved.error());
     state.TabAttach.append(*saved);
     state.TabWebCopies.append(*saved);
@@ -88,7 +88,8 @@ BatchSummary Traiter(AppState& state, const BatchCallbacks& callbacks, CopyMaker
     EngineCopyMaker engineMaker;
     notify(callbacks.showProgress, total);
     {
-        Prefetcher prefetcher(maker ? *maker : engineMaker, jobsOf(queue), filesInFlight(options));
+        Prefetcher prefetcher(maker ? *maker : engineMaker, state.WebDir, jobsOf(queue),
+                              filesInFlight(options));
         std::size_t job = 0;
         for (std::size_t i = 0; i < total; ++i) {
             const std::string& path = queue[i];

@@ -19,7 +19,7 @@ constexpr int kJpegQuality = 85;
 // Larger images are refused rather than risking gigabytes for one file
 // (16384 x 16384; no camera comes near it).
 constexpr long long kMaxPixels = 1LL << 28;
-constexpr long long kMaxFileBytes = 1LL << 31;
+constexpr long long kMaxFileBytes = 1LL << 30;  // the source is held in memory
 
 Result<std::vector<unsigned char>> readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);

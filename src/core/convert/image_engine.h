@@ -65,6 +65,8 @@ public:
     // The quality (1..100) a JPEG file was written with, estimated from its
     // luminance quantisation table; -1 when it is not a readable JPEG.
     static int JpegQuality(const std::string& path);
+    // The same for the first bytes of a file held in memory.
+    static int JpegQualityOf(const unsigned char* data, std::size_t size);
 
     // Prepares the image libraries once per process; safe to call from any
     // thread, any number of times. False when libvips cannot start.

@@ -56,11 +56,15 @@ bool readLuminanceTable(const unsigned char* p, std::size_t length, std::array<i
 }  // namespace
 
 int ImageEngine::JpegQuality(const std::string& path) {
+    // The tables come before the image data, near the start of the file.
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> head(256 * 1024);
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    const std::size_t size = static_cast<std::size_t>(in.gcount());
-    if (size < 4 || head[0] != 0xFF || head[1] != 0xD8) return -1;
+    return JpegQualityOf(head.data(), static_cast<std::size_t>(in.gcount()));
+}
+
+int ImageEngine::JpegQualityOf(const unsigned char* head, std::size_t size) {
+    if (!head || size < 4 || head[0] != 0xFF || head[1] != 0xD8) return -1;
 
     std::size_t at = 2;
     while (at + 4 <= size) {

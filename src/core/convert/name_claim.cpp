@@ -31,6 +31,18 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
     return true;
 }
 
+// The reasons a user can act on, in the program's language.
+std::string reasonFor(int error) {
+    switch (error) {
+    case ENOENT: case ENOTDIR: return "le dossier des copies n'existe pas";
+    case EACCES: case EPERM: return "permission refusée";
+    case ENOSPC: case EDQUOT: return "plus de place sur le disque";
+    case EROFS: return "support en lecture seule";
+    case ENAMETOOLONG: return "nom de fichier trop long";
+    default: return std::strerror(error);
+    }
+}
+
 bool notSupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
            error == EPERM || error == EXDEV;
@@ -42,14 +54,15 @@ Result<TempFile> TempFile::write(const std::string& folder, const std::vector<un
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = temporaryName(folder);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return makeError(errno, std::string("écriture impossible dans le dossier : ") + std::strerror(errno));
+        const int openError = errno;
+        if (fd < 0 && openError == EEXIST) continue;
+        if (fd < 0) return makeError(openError, "écriture impossible : " + reasonFor(openError));
         TempFile file(std::move(path));
         // The data must be on disk before the name points at it.
         const bool ok = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
         const int error = errno;
         if (::close(fd) != 0 || !ok) {
-            return makeError(error, std::string("écriture impossible : ") + std::strerror(error));
+            return makeError(error, "écriture impossible : " + reasonFor(error));
         }
         return file;
     }
@@ -58,6 +71,16 @@ Result<TempFile> TempFile::write(const std::string& folder, const std::vector<un
 
 TempFile::TempFile(TempFile&& other) noexcept : m_path(std::move(other.m_path)), m_error(other.m_error) {
     other.m_path.clear();
+}
+
+TempFile& TempFile::operator=(TempFile&& other) noexcept {
+    if (this != &other) {
+        if (!m_path.empty()) ::unlink(m_path.c_str());
+        m_path = std::move(other.m_path);
+        m_error = other.m_error;
+        other.m_path.clear();
+    }
+    return *this;
 }
 
 TempFile::~TempFile() {
@@ -102,7 +125,7 @@ ClaimResult TempFile::claimThenRename(const std::string& target) {
 }
 
 ClaimResult TempFile::fail(const char* what, int error) {
-    m_error = makeError(error, std::string(what) + " : " + std::strerror(error));
+    m_error = makeError(error, std::string(what) + " : " + reasonFor(error));
     return ClaimResult::Failed;
 }
 

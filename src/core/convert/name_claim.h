@@ -21,7 +21,7 @@ public:
     static Result<TempFile> write(const std::string& folder, const std::vector<unsigned char>& bytes);
 
     TempFile(TempFile&& other) noexcept;
-    TempFile& operator=(TempFile&&) = delete;
+    TempFile& operator=(TempFile&& other) noexcept;
     TempFile(const TempFile&) = delete;
     ~TempFile();  // removes the temporary file unless it was moved
 

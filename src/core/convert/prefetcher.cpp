@@ -5,8 +5,8 @@
 
 namespace ambrelo::convert {
 
-Prefetcher::Prefetcher(CopyMaker& maker, std::vector<Job> jobs, unsigned window)
-    : m_maker(maker), m_jobs(std::move(jobs)), m_results(m_jobs.size()),
+Prefetcher::Prefetcher(CopyMaker& maker, std::string webDir, std::vector<Job> jobs, unsigned window)
+    : m_maker(maker), m_webDir(std::move(webDir)), m_jobs(std::move(jobs)), m_results(m_jobs.size()),
       m_window(std::max(1U, window)) {
     const std::size_t threads = std::min(m_window, m_jobs.size());
     for (std::size_t i = 0; i < threads; ++i) m_threads.emplace_back(&Prefetcher::work, this);
@@ -21,10 +21,10 @@ Prefetcher::~Prefetcher() {
     for (std::thread& thread : m_threads) thread.join();
 }
 
-Result<PreparedCopy> Prefetcher::take(std::size_t n) {
+Result<StagedCopy> Prefetcher::take(std::size_t n) {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_results[n].has_value(); });
-    Result<PreparedCopy> result = std::move(*m_results[n]);
+    Result<StagedCopy> result = std::move(*m_results[n]);
     m_results[n].reset();
     m_consumed = n + 1;
     lock.unlock();
@@ -43,7 +43,7 @@ void Prefetcher::work() {
             if (m_stop || m_next >= m_jobs.size()) break;
             n = m_next++;
         }
-        Result<PreparedCopy> result = prepare(m_jobs[n]);
+        Result<StagedCopy> result = prepare(m_jobs[n]);
         {
             std::lock_guard lock(m_mutex);
             m_results[n] = std::move(result);
@@ -53,9 +53,11 @@ void Prefetcher::work() {
     m_maker.threadFinished();
 }
 
-Result<PreparedCopy> Prefetcher::prepare(const Job& job) {
+Result<StagedCopy> Prefetcher::prepare(const Job& job) {
     try {
-        return m_maker.prepare(job.path, job.fileName, job.extAsWritten);
+        Result<PreparedCopy> copy = m_maker.prepare(job.path, job.fileName, job.extAsWritten);
+        if (!copy) return copy.error();
+        return StageWebCopy(m_webDir, *copy);
     } catch (const std::exception& e) {
         return makeError(1, e.what());
     }

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "core/app/paths.h"
+
 namespace ambrelo::convert::vips {
 
 namespace {
@@ -223,8 +225,14 @@ Result<std::vector<unsigned char>> saveAs(VipsImage* in, std::string_view ext, b
     void* buffer = nullptr;
     std::size_t length = 0;
     const std::string suffix = "." + std::string(ext);
-    const int rc = vips_image_write_to_buffer(in, suffix.c_str(), &buffer, &length, "strip", strip,
-                                              nullptr);
+    if (vips_image_write_to_buffer(in, suffix.c_str(), &buffer, &length, "strip", strip, nullptr) == 0) {
+        return takeBuffer(0, buffer, length);
+    }
+    // Formats libvips cannot write itself (psd, tga...) go through ImageMagick.
+    vips_error_clear();
+    const std::string format = app::lowerAscii(ext);
+    const int rc = vips_magicksave_buffer(in, &buffer, &length, "format", format.c_str(), "strip", strip,
+                                          nullptr);
     return takeBuffer(rc, buffer, length);
 }
 

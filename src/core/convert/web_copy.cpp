@@ -39,16 +39,26 @@ std::string CandidateName(std::string_view baseName, int attempt) {
     return name;
 }
 
-Result<std::string> SaveWebCopy(const std::string& mDir, const PreparedCopy& copy) {
+Result<StagedCopy> StageWebCopy(const std::string& mDir, const PreparedCopy& copy) {
     Result<TempFile> temp = TempFile::write(mDir, copy.bytes);
     if (!temp) return temp.error();
+    return StagedCopy{copy.baseName, std::move(*temp)};
+}
+
+Result<std::string> ClaimWebCopyName(const std::string& mDir, StagedCopy& staged) {
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        const std::string target = mDir + CandidateName(copy.baseName, attempt);
-        const ClaimResult claimed = temp->moveTo(target);
+        const std::string target = mDir + CandidateName(staged.baseName, attempt);
+        const ClaimResult claimed = staged.file.moveTo(target);
         if (claimed == ClaimResult::Moved) return target;
-        if (claimed == ClaimResult::Failed) return temp->lastError();
+        if (claimed == ClaimResult::Failed) return staged.file.lastError();
     }
     return makeError(8, "aucun nom libre pour la copie");
+}
+
+Result<std::string> SaveWebCopy(const std::string& mDir, const PreparedCopy& copy) {
+    Result<StagedCopy> staged = StageWebCopy(mDir, copy);
+    if (!staged) return staged.error();
+    return ClaimWebCopyName(mDir, *staged);
 }
 
 Result<PreparedCopy> PrepareWebCopy(ImageEngine& engine, const std::string& mChemin,

@@ -6,6 +6,7 @@
 
 #include "core/app/app_state.h"
 #include "core/convert/copy_maker.h"
+#include "core/convert/name_claim.h"
 #include "core/result.h"
 
 namespace ambrelo::convert {
@@ -28,6 +29,20 @@ std::string WebCopyBaseName(std::string_view mFileName, std::string_view MonExtN
 // The name tried at `attempt`: 0 the base name, 1 "Copie de " + base,
 // k >= 2 "Copie(k) de " + base.
 std::string CandidateName(std::string_view baseName, int attempt);
+
+// A copy written in full to a hidden temporary file of the web folder,
+// waiting to be given its name.
+struct StagedCopy {
+    std::string baseName;
+    TempFile file;
+};
+
+// Writes the copy's bytes to a temporary file in mDir (safe on any thread).
+Result<StagedCopy> StageWebCopy(const std::string& mDir, const PreparedCopy& copy);
+
+// Gives a staged copy the first free candidate name in mDir; returns the
+// copy's full path.
+Result<std::string> ClaimWebCopyName(const std::string& mDir, StagedCopy& staged);
 
 // Writes `copy` into `mDir` under the first free candidate name and returns
 // its full path. The bytes go to a temporary file first; the name is then

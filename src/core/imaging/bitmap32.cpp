@@ -1,6 +1,7 @@
 #include "core/imaging/bitmap32.h"
 
 #include <climits>
+#include <new>
 
 #include "core/imaging/png_reader.h"
 
@@ -85,8 +86,13 @@ bool cBitmap32::LoadFromBytes(std::span<const std::uint8_t> inStream, int /*icon
         return false;
     if (!loadStep(inStream.subspan(streamStart, streamLength)))
         return false;
-    if (SaveFormat)
-        m_originalBytes.assign(inStream.begin(), inStream.end());
+    if (SaveFormat) {
+        try {
+            m_originalBytes.assign(inStream.begin(), inStream.end());
+        } catch (const std::bad_alloc&) {
+            m_originalBytes.clear();  // the picture itself is loaded
+        }
+    }
     return true;
 }
 
@@ -115,7 +121,11 @@ bool cBitmap32::InitBlank(int Width, int Height)
     m_pixels.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1)));
     if (!m_pixels)
         return false;
-    m_dib = std::make_unique<DibSection>(DibSection{Width, Height, m_pixels.get()});
+    m_dib.reset(new (std::nothrow) DibSection{Width, Height, m_pixels.get()});
+    if (!m_dib) {
+        m_pixels.reset();
+        return false;
+    }
     if (m_keepOwnDC && !m_ownDC)
         createOwnDC();
     m_width = Width;

@@ -51,7 +51,7 @@ bool cPngReader::LoadStream(std::span<const std::uint8_t> inStream, cBitmap32& c
         m_sourceView = {};
         return false;
     }
-    const Result<void> decoded = decode(cHost);
+    const Result<void> decoded = decodeCatchingOutOfMemory(cHost);
     m_failure = decoded ? Error{} : decoded.error();
     if (!decoded)
         cHost.ReleaseDIB();
@@ -61,9 +61,21 @@ bool cPngReader::LoadStream(std::span<const std::uint8_t> inStream, cBitmap32& c
     return true;
 }
 
+// Gathering split image data may need more memory than there is; that is a
+// failed read like any other, never an exception out of the reader.
+Result<void> cPngReader::decodeCatchingOutOfMemory(cBitmap32& host)
+{
+    try {
+        return decode(host);
+    } catch (const std::bad_alloc&) {
+        return fail(PngError::OutOfMemory, "out of memory");
+    }
+}
+
 Result<void> cPngReader::decode(cBitmap32& host)
 {
     m_checkCrc = m_zlib.present();
+    m_header = PngHeader{};
     m_colours = PngColours{};
     m_haveHeader = false;
     m_imageData.clear();

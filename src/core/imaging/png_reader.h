@@ -58,6 +58,7 @@ private:
         std::size_t size = 0;
     };
 
+    Result<void> decodeCatchingOutOfMemory(cBitmap32& host);
     Result<void> decode(cBitmap32& host);
     Result<void> walkChunks();
     Result<void> readChunk(std::uint32_t type, std::size_t offset, std::uint32_t length);

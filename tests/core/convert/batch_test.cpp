@@ -178,3 +178,29 @@ TEST_F(Batch, WorkerThreadsEndCleanlyEvenAfterACancel) {
     EXPECT_EQ(state.TabAttach.size(), 1U);
     EXPECT_EQ(maker.threadsFinished.load(), 3);
 }
+
+namespace {
+
+// Another program creates the copy's name while the copy is being made.
+class RacingMaker : public FakeMaker {
+public:
+    explicit RacingMaker(std::string intruder) : m_intruder(std::move(intruder)) {}
+    Result<PreparedCopy> prepare(const std::string& path, const std::string& fileName,
+                                 const std::string& ext) override {
+        ambrelo::test::writeFile(m_intruder, "not ours");
+        return FakeMaker::prepare(path, fileName, ext);
+    }
+
+private:
+    std::string m_intruder;
+};
+
+}  // namespace
+
+TEST_F(Batch, ANameTakenWhileTheCopyIsMadeIsLeftAlone) {
+    queue({"IMG.jpg"});
+    RacingMaker racing(dir / "IMG_web.jpg");
+    Traiter(state, {}, &racing);
+    EXPECT_EQ(state.TabAttach.snapshot(), std::vector<std::string>{dir / "Copie de IMG_web.jpg"});
+    EXPECT_EQ(ambrelo::test::readFile(dir / "IMG_web.jpg"), "not ours");
+}

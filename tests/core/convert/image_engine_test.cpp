@@ -131,6 +131,13 @@ TEST_F(Engine, CopiesAreUpright) {
     // Red was on top: a quarter turn clockwise puts it on the right.
     ASSERT_TRUE(small.ok);
     EXPECT_GT(small.rightMean[0], small.rightMean[2] + 60);
+    // Large enough for the decoder to scale down while decoding.
+    makeJpegWithExif(dir / "large.jpg", 4000, 3000, 6, false);
+    const ImageInfo large = convert("large.jpg");
+    EXPECT_EQ(large.width, 1000);
+    EXPECT_EQ(large.height, 1333);
+    ASSERT_TRUE(large.ok);
+    EXPECT_GT(large.rightMean[0], large.rightMean[2] + 60);
 }
 
 TEST_F(Engine, CopiesCarryNoGpsPosition) {
@@ -203,10 +210,16 @@ TEST_F(Engine, TransparencyBecomesWhite) {
 }
 
 TEST_F(Engine, ACopyNamedLikeACopyKeepsItsFormat) {
-    makeImage(dir / "x_web.png", 64, 96, kRedBlue, kLeftToRight);
-    const ImageInfo info = convert("x_web.png");
-    EXPECT_EQ(info.loader, "pngload");
-    EXPECT_EQ(state.TabAttach.snapshot().back(), web + "x_web.png");
+    const std::pair<const char*, const char*> cases[] = {
+        {"x_web.png", "pngload"}, {"x_web.tif", "tiffload"}, {"x_web.psd", "magickload"},  // psd and tga:
+        {"x_web.tga", "magickload"}};                                                    // written by ImageMagick
+    for (const auto& [name, loader] : cases) {
+        makeImage(dir / name, 64, 96, kRedBlue, kLeftToRight);
+        const ImageInfo info = convert(name);
+        EXPECT_EQ(info.loader, loader) << name;
+        expectRedLeftBlueRight(info, name);
+        EXPECT_EQ(state.TabAttach.snapshot().back(), web + name);
+    }
 }
 
 TEST_F(Engine, UnreadableSourceMakesNoCopy) {
@@ -296,4 +309,30 @@ TEST_F(Engine, DecodesWindowsMetafiles) {
     EXPECT_EQ(info.height, 50);
     EXPECT_GT(info.leftMean[0], 200);
     EXPECT_LT(info.leftMean[2], 60);
+}
+
+// Damaged headers give "unknown" (-1), never a read past the end.
+TEST(JpegQualityOf, DamagedHeaders) {
+    auto bytes = [](std::initializer_list<int> values) {
+        std::vector<unsigned char> out;
+        for (int v : values) out.push_back(static_cast<unsigned char>(v));
+        return out;
+    };
+    std::vector<unsigned char> table16 = bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x83, 0x10});
+    for (int i = 0; i < 64; ++i) {  // a 16-bit table of 2s: quality 98
+        table16.push_back(0);
+        table16.push_back(2);
+    }
+    const std::vector<unsigned char> cases[] = {
+        {},
+        bytes({0xFF, 0xD8}),
+        bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00}),              // cut inside the length
+        bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00}),  // length beyond the data
+        bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x01}),        // length below its own size
+        bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x03, 0x20}),  // unknown precision
+        bytes({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02}),        // image data before any table
+        bytes({0x89, 'P', 'N', 'G'}),
+    };
+    for (const auto& head : cases) EXPECT_EQ(ImageEngine::JpegQualityOf(head.data(), head.size()), -1);
+    EXPECT_EQ(ImageEngine::JpegQualityOf(table16.data(), table16.size()), 98);
 }

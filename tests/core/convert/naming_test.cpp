@@ -98,7 +98,7 @@ TEST(SaveWebCopy, MissingFolderFailsWithAReason) {
     TempDir dir;
     Result<std::string> saved = SaveWebCopy(dir / "missing/", copyOf("IMG_web.jpg", "x"));
     ASSERT_FALSE(saved.ok());
-    EXPECT_FALSE(saved.error().message.empty());
+    EXPECT_EQ(saved.error().message, "écriture impossible : le dossier des copies n'existe pas");
 }
 
 TEST(SaveWebCopy, LeavesNoTemporaryFileBehind) {

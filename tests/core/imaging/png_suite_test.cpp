@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "core/imaging/bitmap32.h"
 #include "core/imaging/png_reader.h"
@@ -110,6 +111,28 @@ TEST_P(CorruptPng, IsRefused)
 auto fileName = [](const auto& param) { return param.param; };
 INSTANTIATE_TEST_SUITE_P(Suite, ValidPng, ::testing::ValuesIn(suiteFiles(false)), fileName);
 INSTANTIATE_TEST_SUITE_P(Suite, CorruptPng, ::testing::ValuesIn(suiteFiles(true)), fileName);
+
+// The suite's files with a 16-bit tRNS key, where the reader's high-byte
+// comparison could give other pixels than libpng's full comparison, and how
+// many pixels differ: none, since no pixel there shares only the high bytes
+// of the key (white). The rule itself is shown on a built file in
+// png_reader_test.cpp.
+TEST(PngSuiteRules, SixteenBitKeyFilesAgreeWithLibpngUnderTheHighByteRule)
+{
+    std::map<std::string, int> differing;
+    for (const std::string& name : suiteFiles(false)) {
+        const Reference ref = decodeWithLibpng(suiteBytes(name));
+        if (ref.bitDepth != 16 || ref.trns.empty())
+            continue;
+        differing[name] = 0;
+        for (std::size_t i = 0; i < std::size_t{ref.width} * ref.height; ++i) {
+            if (highByteKeyAlpha(ref, i) != ref.rgba[i * 4 + 3])
+                ++differing[name];
+        }
+    }
+    const std::map<std::string, int> expected = {{"tbbn2c16", 0}, {"tbgn2c16", 0}, {"tbwn0g16", 0}};
+    EXPECT_EQ(differing, expected);
+}
 
 TEST(PngSuiteCrc, BadIdatCrcIsRefusedWithZlibAndAcceptedWithout)
 {

@@ -1,0 +1,92 @@
+// The widget's intakes: the command line taken once after the slide-in, the
+// drops of files and folders, the paths a second start hands over; and the
+// start of the batch they queue.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+
+#include "core/convert/intake.h"
+#include "gui/app/frm_bkg.h"
+#include "gui/app/frm_controls.h"
+#include "gui/convert/batch_bridge.h"
+#include "gui/convert/drop_paths.h"
+
+namespace ambrelo::gui {
+namespace {
+
+const QString kBusyTitle = QStringLiteral("  Brevano-Ambrelo  ");
+const QString kBusyText = QStringLiteral("Traitement en cours...");
+
+}  // namespace
+
+bool frmBkg::CommandeOuverture()
+{
+    m_state.IsCancelled = false;
+    const bool queued = convert::CommandeOuverture(m_state, m_commandLine) == convert::IntakeStatus::Queued;
+    if (queued) {
+        m_controls->prepareProgress(static_cast<int>(m_state.TabDropped.size()));
+    }
+    if (m_state.IsFirstUse) {
+        showPremiere({});
+    }
+    if (queued) {
+        startBatch(false);
+    }
+    return queued;
+}
+
+void frmBkg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void frmBkg::dropEvent(QDropEvent* event)
+{
+    // The drop is taken once the file manager has been answered: the busy
+    // message and the first-use dialog are modal and must not hold it.
+    std::optional<std::vector<std::string>> paths = droppedFiles(*event->mimeData());
+    event->acceptProposedAction();
+    QTimer::singleShot(0, this, [this, paths] { takeDrop(paths); });
+}
+
+void frmBkg::Form_OLEDragDrop(const QMimeData& dropped) { takeDrop(droppedFiles(dropped)); }
+
+void frmBkg::takeForwardedPaths(const std::vector<std::string>& paths)
+{
+    if (paths.empty()) {
+        return;
+    }
+    if (!m_slideDone) {
+        m_earlyPaths.push_back(paths);
+        return;
+    }
+    takeDrop(paths);
+}
+
+void frmBkg::takeDrop(const std::optional<std::vector<std::string>>& paths)
+{
+    if (m_state.IsBusy) {
+        QMessageBox box(QMessageBox::NoIcon, kBusyTitle, kBusyText, QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    m_state.IsCancelled = false;
+    if (!paths) {
+        return;
+    }
+    if (convert::DropIntake(m_state, *paths) != convert::IntakeStatus::Queued) {
+        return;
+    }
+    m_controls->prepareProgress(static_cast<int>(m_state.TabDropped.size()));
+    if (m_state.IsFirstUse) {
+        showPremiere({});
+    }
+    startBatch(true);
+}
+
+void frmBkg::startBatch(bool restartThread) { MTC->start(restartThread); }
+
+}  // namespace ambrelo::gui

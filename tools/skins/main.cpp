@@ -1,0 +1,54 @@
+// Writes the widget's artwork into the folder given as argument:
+// 101.png .. 106.png (normal, cancel-hover and close-hover pairs, each with
+// both advert variants), pointer.png and icon.png.
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+
+#include "skin.h"
+
+namespace {
+
+bool save(const QImage& image, const QDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    if (!image.convertToFormat(QImage::Format_ARGB32).save(path, "PNG", 0)) {
+        std::fprintf(stderr, "skinmaker: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+void loadFonts()
+{
+    const QDir fonts(QStringLiteral("/usr/share/fonts/truetype/dejavu"));
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+        QFontDatabase::addApplicationFont(fonts.filePath(QString::fromLatin1(file)));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: skinmaker <output folder>\n");
+        return 2;
+    }
+    loadFonts();
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const skins::Hover pairs[] = {skins::Hover::None, skins::Hover::Cancel, skins::Hover::Close};
+    bool ok = true;
+    int id = 101;
+    for (const skins::Hover hover : pairs) {
+        for (int advert = 0; advert < 2; ++advert) {
+            ok &= save(skins::paintSkin(advert, hover), out, QString::number(id++) + ".png");
+        }
+    }
+    ok &= save(skins::paintPointer(), out, QStringLiteral("pointer.png"));
+    ok &= save(skins::paintIcon(256), out, QStringLiteral("icon.png"));
+    return ok ? 0 : 1;
+}

@@ -105,19 +105,29 @@ const char* iconvName(int codePage) {
   }
 }
 
+bool valid(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
+
+struct Converter {
+  explicit Converter(iconv_t h) : cd(h) {}
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  ~Converter() {
+    if (valid(cd)) iconv_close(cd);
+  }
+  iconv_t cd;
+};
+
 // One converter per code page and direction, kept for the thread's life.
 iconv_t converter(int codePage, bool toUnicode) {
-  thread_local std::map<std::pair<int, bool>, iconv_t> cache;
+  thread_local std::map<std::pair<int, bool>, Converter> cache;
   const auto key = std::make_pair(codePage, toUnicode);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (auto it = cache.find(key); it != cache.end()) return it->second.cd;
   const char* name = iconvName(codePage);
   iconv_t cd = reinterpret_cast<iconv_t>(-1);
   if (name) cd = toUnicode ? iconv_open("UTF-32LE", name) : iconv_open(name, "UTF-32LE");
-  cache.emplace(key, cd);
+  cache.try_emplace(key, cd);
   return cd;
 }
-
-bool valid(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
 #endif
 
 }  // namespace

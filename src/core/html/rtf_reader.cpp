@@ -189,8 +189,12 @@ class RtfReader {
     const Group done = g();
     if (done.dest == Dest::FontTable) commitFont();
     if (done.ownsPicture) m_doc.appendPicture(std::move(m_picture), formatId(), g().align);
+    if (m_groups.size() == 1) {   // the document ends: what follows is junk
+      m_doc.setAlignment(m_paragraphStart, m_doc.size(), g().align);
+      m_paragraphStart = m_doc.size();
+      m_done = true;
+    }
     m_groups.pop_back();
-    if (m_groups.empty()) m_done = true;   // what follows the document is junk
   }
 
   void control() {
@@ -394,6 +398,8 @@ class RtfReader {
     } else if (const FontEntry* f = font(g().chr.font)) {
       charset = f->charset;
       codePage = f->codePage;
+    } else {
+      return m_ansiCodePage;
     }
     if (codePage > 0) return codePage;
     const int cp = charset == 1 ? 0 : codePageOfCharset(charset);
@@ -412,7 +418,12 @@ class RtfReader {
     flushBytes();
     Group& s = g();
     switch (s.dest) {
-      case Dest::Text: m_doc.append(std::u16string_view(&u, 1), formatId(), s.align); break;
+      case Dest::Text:
+        // Line ends come only from \par and friends; U+FFFC is reserved
+        // for pictures.
+        if (u == u'\r' || u == u'\n') break;
+        if (u == kPictureUnit) u = 0xFFFD;
+        m_doc.append(std::u16string_view(&u, 1), formatId(), s.align); break;
       case Dest::FontTable:
         if (u == u';') commitFont();
         else if (m_fontNumber != INT_MIN && m_fontName.size() < 256) m_fontName += u;

@@ -35,10 +35,6 @@ class RtfWriter {
   }
 
  private:
-  const CharFormat& formatOf(std::size_t i) const {
-    return i < m_to ? m_doc.format(i) : m_emptyFormat;
-  }
-
   void collectTables() {
     std::uint32_t lastId = UINT32_MAX;
     for (std::size_t i = m_from; i < m_to; ++i) {
@@ -107,10 +103,10 @@ class RtfWriter {
   void writeBody(bool finalMark) {
     bool paragraphStart = true;
     for (std::size_t i = m_from; i < m_to; ++i) {
-      if (paragraphStart) alignment(m_doc.alignment(i));
-      paragraphStart = false;
       const char16_t c = m_doc.units()[i];
       if (c == u'\n' && i > m_from && m_doc.units()[i - 1] == u'\r') continue;
+      if (paragraphStart) alignment(m_doc.alignment(i));
+      paragraphStart = false;
       formatChange(m_doc.format(i));
       if (c == u'\r' || c == u'\n') {
         m_out += "\\par\r\n";
@@ -216,8 +212,6 @@ class RtfWriter {
     if (!p.kind.empty()) {
       word(("\\" + p.kind).c_str());
       if (p.kindParam >= 0) number(p.kindParam);
-    } else {
-      word("\\pngblip");
     }
     const std::pair<const char*, int> dims[] = {
         {"\\picw", p.width},         {"\\pich", p.height},

@@ -109,6 +109,7 @@ class Converter {
 
   void position(std::int64_t& p) {
     RunState at;
+    bool atRead = false;
     guarded([&] { pictureCheck(); });
     guarded([&] {
       if (m_selText.empty() || m_selText == u"\n") {
@@ -116,14 +117,19 @@ class Converter {
         ++p;
       }
     });
-    guarded([&] { at = readState(); });
+    guarded([&] {
+      at = readState();
+      atRead = true;
+    });
     guarded([&] { closeAttributes(at); });
     guarded([&] { runChange(at); });
     guarded([&] { openAttributes(at); });
     guarded([&] {
       if (!m_selText.empty() && !underlinedLink(p) && !foreignChar(p)) ordinary();
     });
-    guarded([&] { m_state = readState(); });
+    // The walk's steps leave the same position selected as `at` was read
+    // from, so its format is the refreshed run state.
+    guarded([&] { m_state = atRead ? std::move(at) : readState(); });
   }
 
   void pictureCheck() {

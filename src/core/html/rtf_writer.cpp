@@ -23,13 +23,9 @@ class RtfWriter {
 
   std::string write(bool finalMark) {
     collectTables();
-    std::string body;
-    body.reserve((m_to - m_from) * 2 + 64);
-    std::swap(body, m_out);
-    writeBody(finalMark);
-    std::swap(body, m_out);
+    m_out.reserve((m_to - m_from) * 2 + 256);
     writeHeader();
-    m_out += body;
+    writeBody(finalMark);
     m_out += "}\r\n";
     return std::move(m_out);
   }
@@ -88,11 +84,21 @@ class RtfWriter {
   }
 
   void fontName(const Font& f) {
+    if (isPlainAscii(f.name)) {
+      m_out += f.name;
+      return;
+    }
     const std::u16string name = fromUtf8(f.name);
     for (std::size_t i = 0; i < name.size(); ++i) {
       if (name[i] == u';') continue;   // would end the table entry
       character(name, i, codePageOf(f.charset));
     }
+  }
+
+  static bool isPlainAscii(std::string_view s) {
+    for (char c : s)
+      if (c < 0x20 || c >= 0x7F || c == '\\' || c == '{' || c == '}' || c == ';') return false;
+    return true;
   }
 
   static int codePageOf(int charset) {
@@ -210,7 +216,8 @@ class RtfWriter {
   void picture(const Picture& p) {
     m_out += "{\\pict";
     if (!p.kind.empty()) {
-      word(("\\" + p.kind).c_str());
+      m_out += '\\';
+      word(p.kind.c_str());
       if (p.kindParam >= 0) number(p.kindParam);
     }
     const std::pair<const char*, int> dims[] = {

@@ -30,6 +30,16 @@ struct RunState {
   int alignment = 0;
 };
 
+// An address typed (or loaded) with the attribute's own quote in it must
+// not end the attribute and smuggle markup into the mail.
+std::string quoteSafe(std::string s, char quote) {
+  const std::string_view entity = quote == '"' ? "&quot;" : "&#39;";
+  for (std::size_t at = s.find(quote); at != std::string::npos;
+       at = s.find(quote, at + entity.size()))
+    s.replace(at, 1, entity);
+  return s;
+}
+
 class Converter {
  public:
   Converter(RichTextBox& editor, bool& warnPictures, bool fontTags, MessageSink& messages)
@@ -193,7 +203,7 @@ class Converter {
     select(p);
     if (!ok) return false;
     const std::size_t from = std::size_t(p - 1);
-    m_out += "<a href=\"" + toUtf8(m_text.substr(lt + 1, gIndex - lt - 1)) +
+    m_out += "<a href=\"" + quoteSafe(toUtf8(m_text.substr(lt + 1, gIndex - lt - 1)), '"') +
              "\" target=\"_blank\">" + toUtf8(m_text.substr(from, lt - from)) + "</a>";
     p = g;
     return true;
@@ -292,7 +302,8 @@ class Converter {
       const std::size_t m3 = m_out.find(kMarker, m2 + kMarker.size());
       if (m3 == std::string::npos) return;
       const std::size_t a = m1 + kMarker.size(), b = m2 + kMarker.size();
-      const std::string link = "<a href='" + m_out.substr(a, m2 - a) + "' target='_blank'>" +
+      const std::string link = "<a href='" + quoteSafe(m_out.substr(a, m2 - a), '\'') +
+                               "' target='_blank'>" +
                                m_out.substr(b, m3 - b) + "</a>";
       m_out.replace(m1, m3 + kMarker.size() - m1, link);
       from = m1 + link.size();

@@ -101,7 +101,10 @@ class RtfWriter {
     return true;
   }
 
+  // The code page for \'xx escapes; 0 for a symbol font, whose bytes word
+  // processors read as symbol glyphs: its text goes out as \uN? only.
   static int codePageOf(int charset) {
+    if (charset == 2) return 0;
     const int cp = codePageOfCharset(charset);
     return cp ? cp : kSystemCodePage;
   }
@@ -192,7 +195,7 @@ class RtfWriter {
       last = i + 1;
     }
     std::string bytes;
-    if (c >= 0x80 && encodeCodePage(codePage, cp, bytes)) {
+    if (c >= 0x80 && codePage > 0 && encodeCodePage(codePage, cp, bytes)) {
       for (char b : bytes) byteEscape(static_cast<unsigned char>(b));
     } else if (c < 0x80) {
       byteEscape(static_cast<unsigned char>(c));   // control characters

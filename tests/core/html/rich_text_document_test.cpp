@@ -1,6 +1,7 @@
 #include "core/html/rich_text_document.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>

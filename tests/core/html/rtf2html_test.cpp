@@ -72,6 +72,9 @@ const Case kCases[] = {
      plainRun(R"(<u><a href="http://a.fr" target="_blank">site</a></u> end<br>)"), 0},
     {"UnderlinedLinkAtTheEnd", "see \\ul site<http://a.fr>", false,
      plainRun(R"(see <u><a href="http://a.fr" target="_blank">site</a><br></u>)"), 0},
+    {"QuoteCannotEndTheLinkAttribute", "\\ul a<x\" onclick=\"y>\\ulnone  $\\'a3$u' z$\\'a3$b$\\'a3$", false,
+     plainRun(R"(<u><a href="x&quot; onclick=&quot;y" target="_blank">a</a></u> )"
+              "<a href='u&#39; z' target='_blank'>b</a><br>"), 0},
     {"UnderlinedWordThenPlainGreater", "\\ul word\\ulnone  a>b", false,
      plainRun("<u>word</u> a>b<br>"), 0},
     {"LineEnds", "a\\line b\\par\\par c", false, plainRun("a<br>b<br><br>c<br>"), 0},

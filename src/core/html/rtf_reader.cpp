@@ -18,7 +18,7 @@ constexpr std::size_t kMaxDepth = 512;
 enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable, Picture, Object };
 
 enum class Kw : std::uint8_t {
-  Unknown, Ansicpg, Deff, Uc, U, Bin,
+  Unknown, Ansicpg, CharacterSet, Deff, Uc, U, Bin,
   Fonttbl, Colortbl, Pict, Object, Result, Fldrslt, Transparent, SkipDest,
   F, Fcharset, Cpg, Red, Green, Blue,
   Plain, B, I, Ul, UlNone, Fs, Cf,
@@ -29,13 +29,15 @@ enum class Kw : std::uint8_t {
 
 struct KwInfo {
   Kw kw;
-  char16_t ch = 0;   // for Kw::Char
+  char16_t ch = 0;   // the character of Kw::Char, the code page of Kw::CharacterSet
 };
 
 const std::unordered_map<std::string_view, KwInfo>& keywords() {
   static const std::unordered_map<std::string_view, KwInfo> table = [] {
     std::unordered_map<std::string_view, KwInfo> t = {
-        {"ansicpg", {Kw::Ansicpg}}, {"deff", {Kw::Deff}}, {"uc", {Kw::Uc}}, {"u", {Kw::U}},
+        {"ansicpg", {Kw::Ansicpg}}, {"ansi", {Kw::CharacterSet, 1252}},
+        {"mac", {Kw::CharacterSet, 10000}}, {"pc", {Kw::CharacterSet, 437}},
+        {"pca", {Kw::CharacterSet, 850}}, {"deff", {Kw::Deff}}, {"uc", {Kw::Uc}}, {"u", {Kw::U}},
         {"bin", {Kw::Bin}}, {"fonttbl", {Kw::Fonttbl}}, {"colortbl", {Kw::Colortbl}},
         {"pict", {Kw::Pict}}, {"object", {Kw::Object}}, {"result", {Kw::Result}},
         {"fldrslt", {Kw::Fldrslt}}, {"f", {Kw::F}}, {"fcharset", {Kw::Fcharset}},
@@ -179,7 +181,6 @@ class RtfReader {
     Group child = g();
     child.ownsPicture = false;
     m_groups.push_back(child);
-    m_groupStart = true;
   }
 
   void close() {
@@ -207,15 +208,14 @@ class RtfReader {
     bool hasParam = false;
     const int param = parameter(hasParam);
     if (m_pos < m_in.size() && m_in[m_pos] == ' ') ++m_pos;
-    const bool groupStart = m_groupStart;
     const bool starred = m_star;
-    m_groupStart = m_star = false;
+    m_star = false;
     if (m_groups.empty()) return;
     if (m_ucSkip > 0 && name != "bin") {   // a control word counts as one skipped character
       --m_ucSkip;
       return;
     }
-    word(name, hasParam ? param : INT_MIN, groupStart, starred);
+    word(name, hasParam ? param : INT_MIN, starred);
   }
 
   // The numeric parameter, saturated to the int range.
@@ -248,7 +248,6 @@ class RtfReader {
     }
     if (c == '*') { m_star = true; return; }
     if (skipping) { --m_ucSkip; return; }
-    m_groupStart = false;
     if (m_groups.empty()) return;
     switch (c) {
       case '\\': case '{': case '}': return character(char16_t(c));
@@ -259,19 +258,19 @@ class RtfReader {
     }
   }
 
-  void word(std::string_view name, int param, bool groupStart, bool starred) {
+  void word(std::string_view name, int param, bool starred) {
     const auto it = keywords().find(name);
     const KwInfo info = it == keywords().end() ? KwInfo{Kw::Unknown} : it->second;
     if (starred && info.kw != Kw::Transparent && info.kw != Kw::Pict) {
       setDest(Dest::Skip);   // an optional destination we do not know
       return;
     }
-    (void)groupStart;
     const bool has = param != INT_MIN;
     const int n = has ? param : 1;
     Group& s = g();
     switch (info.kw) {
       case Kw::Ansicpg: if (n > 0) m_ansiCodePage = n; break;
+      case Kw::CharacterSet: m_ansiCodePage = info.ch; break;
       case Kw::Deff: m_defaultFont = n; break;
       case Kw::Uc: s.uc = std::clamp(n, 0, 16); break;
       case Kw::U: unicode(n); break;
@@ -498,7 +497,6 @@ class RtfReader {
   std::size_t m_skipDepth = 0;
   bool m_done = false;
   bool m_star = false;
-  bool m_groupStart = false;
   int m_ucSkip = 0;
   int m_ansiCodePage = kSystemCodePage;
   int m_defaultFont = 0;

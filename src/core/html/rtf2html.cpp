@@ -18,12 +18,6 @@ constexpr const char* kUnsupportedCharset =
     "Attention la langue utilisée dans le texte n'est pas supportée : Charset=";
 constexpr std::string_view kMarker = "$\xC2\xA3$";   // "$£$"
 
-// A failed step inside the walk; reported, then the walk goes on.
-struct StepFailure : std::exception {
-  explicit StepFailure(ConversionFailure f) : failure(std::move(f)) {}
-  ConversionFailure failure;
-};
-
 struct RunState {
   RunFormat run;
   bool bold = false, italic = false, underline = false;
@@ -61,12 +55,12 @@ class Converter {
   }
 
  private:
+  // A failing step (an editor that throws, memory running out) is reported
+  // and the walk goes on with the next step.
   template <class Step>
   void guarded(Step step) {
     try {
       step();
-    } catch (const StepFailure& e) {
-      report(e.failure);
     } catch (const std::bad_alloc&) {
       report({"Mémoire insuffisante", 7});
     } catch (const std::exception& e) {

@@ -4,80 +4,20 @@
 #include <climits>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "core/html/codepage.h"
+#include "core/html/rtf_keywords.h"
 
 namespace ambrelo::html {
 namespace {
+
+using rtf::Kw;
 
 // Deeper groups are read as plain brace counting with their content dropped.
 constexpr std::size_t kMaxDepth = 512;
 
 enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable, Picture, Object };
-
-enum class Kw : std::uint8_t {
-  Unknown, Ansicpg, CharacterSet, Deff, Uc, U, Bin,
-  Fonttbl, Colortbl, Pict, Object, Result, Fldrslt, Transparent, SkipDest,
-  F, Fcharset, Cpg, Red, Green, Blue,
-  Plain, B, I, Ul, UlNone, Fs, Cf,
-  Pard, Ql, Qr, Qc, Qj,
-  Par, Line, Tab, Cell, Row, Char,
-  PicKind, Picw, Pich, Picwgoal, Pichgoal, Picscalex, Picscaley,
-};
-
-struct KwInfo {
-  Kw kw;
-  char16_t ch = 0;   // the character of Kw::Char, the code page of Kw::CharacterSet
-};
-
-const std::unordered_map<std::string_view, KwInfo>& keywords() {
-  static const std::unordered_map<std::string_view, KwInfo> table = [] {
-    std::unordered_map<std::string_view, KwInfo> t = {
-        {"ansicpg", {Kw::Ansicpg}}, {"ansi", {Kw::CharacterSet, 1252}},
-        {"mac", {Kw::CharacterSet, 10000}}, {"pc", {Kw::CharacterSet, 437}},
-        {"pca", {Kw::CharacterSet, 850}}, {"deff", {Kw::Deff}}, {"uc", {Kw::Uc}}, {"u", {Kw::U}},
-        {"bin", {Kw::Bin}}, {"fonttbl", {Kw::Fonttbl}}, {"colortbl", {Kw::Colortbl}},
-        {"pict", {Kw::Pict}}, {"object", {Kw::Object}}, {"result", {Kw::Result}},
-        {"fldrslt", {Kw::Fldrslt}}, {"f", {Kw::F}}, {"fcharset", {Kw::Fcharset}},
-        {"cpg", {Kw::Cpg}}, {"red", {Kw::Red}}, {"green", {Kw::Green}}, {"blue", {Kw::Blue}},
-        {"plain", {Kw::Plain}}, {"b", {Kw::B}}, {"i", {Kw::I}}, {"ul", {Kw::Ul}},
-        {"ulnone", {Kw::UlNone}}, {"fs", {Kw::Fs}}, {"cf", {Kw::Cf}}, {"pard", {Kw::Pard}},
-        {"ql", {Kw::Ql}}, {"qr", {Kw::Qr}}, {"qc", {Kw::Qc}}, {"qj", {Kw::Qj}},
-        {"qd", {Kw::Qj}}, {"par", {Kw::Par}}, {"sect", {Kw::Par}}, {"line", {Kw::Line}},
-        {"page", {Kw::Line}}, {"tab", {Kw::Tab}}, {"cell", {Kw::Cell}},
-        {"nestcell", {Kw::Cell}}, {"row", {Kw::Row}}, {"nestrow", {Kw::Row}},
-        {"emdash", {Kw::Char, 0x2014}}, {"endash", {Kw::Char, 0x2013}},
-        {"bullet", {Kw::Char, 0x2022}}, {"lquote", {Kw::Char, 0x2018}},
-        {"rquote", {Kw::Char, 0x2019}}, {"ldblquote", {Kw::Char, 0x201C}},
-        {"rdblquote", {Kw::Char, 0x201D}}, {"emspace", {Kw::Char, u' '}},
-        {"enspace", {Kw::Char, u' '}}, {"qmspace", {Kw::Char, u' '}},
-        {"picw", {Kw::Picw}}, {"pich", {Kw::Pich}}, {"picwgoal", {Kw::Picwgoal}},
-        {"pichgoal", {Kw::Pichgoal}}, {"picscalex", {Kw::Picscalex}},
-        {"picscaley", {Kw::Picscaley}},
-        // Groups whose text is part of the document even after \*.
-        {"shppict", {Kw::Transparent}}, {"ud", {Kw::Transparent}},
-        {"field", {Kw::Transparent}}, {"shp", {Kw::Transparent}},
-        {"shprslt", {Kw::Transparent}}, {"pntext", {Kw::Transparent}},
-        {"listtext", {Kw::Transparent}},
-    };
-    for (const char* kind : {"pngblip", "jpegblip", "emfblip", "wmetafile", "dibitmap",
-                             "wbitmap", "macpict", "pmmetafile"})
-      t.emplace(kind, KwInfo{Kw::PicKind});
-    for (const char* skip :
-         {"stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-          "footerr", "footerf", "footnote", "annotation", "fldinst", "nonshppict", "upr",
-          "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "themedata",
-          "colorschememapping", "datastore", "latentstyles", "xmlnstbl", "pgdsctbl",
-          "userprops", "docvar", "template", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc",
-          "ftncn", "aftncn", "objdata", "objclass", "objname", "pn", "shpinst", "sp", "xe",
-          "tc", "bkmkstart", "bkmkend", "mmathPr", "falt", "panose", "filetbl"})
-      t.emplace(skip, KwInfo{Kw::SkipDest});
-    return t;
-  }();
-  return table;
-}
 
 struct CharState {
   int font = -1;   // -1: the document's default font
@@ -259,8 +199,7 @@ class RtfReader {
   }
 
   void word(std::string_view name, int param, bool starred) {
-    const auto it = keywords().find(name);
-    const KwInfo info = it == keywords().end() ? KwInfo{Kw::Unknown} : it->second;
+    const rtf::KwInfo info = rtf::keyword(name);
     if (starred && info.kw != Kw::Transparent && info.kw != Kw::Pict) {
       setDest(Dest::Skip);   // an optional destination we do not know
       return;

@@ -122,7 +122,7 @@ TEST(RtfReader, DeepNestingDoesNotExhaustTheStack) {
 TEST(RtfReader, FormattingIsScopedByGroups) {
   auto read = readRtf(
       "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}{\\colortbl;\\red0\\green128\\blue255;}"
-      "\\f0\\fs20 a{\\b\\i\\ul\\f1\\fs21\\cf1 b}c\\b d\\plain e\\par\\qc f}");
+      "\\f0\\fs20 a{\\b\\i\\uldb\\f1\\fs21\\cf1 b}c\\b d\\plain e\\par\\qc f}");
   ASSERT_TRUE(read.ok());
   const RichText& doc = read.value();
   ASSERT_EQ(textOf(doc), "abcde\r\nf");

@@ -159,6 +159,17 @@ void RichTextDocument::setSelAlignment(int alignment) {
 }
 
 std::string RichTextDocument::SelRTF() const {
+  if (m_selLength == 1 && !m_typingFormat) {
+    const char16_t c = m_doc.units()[m_selStart];
+    const bool plain = c != kPictureUnit && c != u'\r' && c != u'\n' && (c < 0xD800 || c >= 0xE000);
+    if (plain) {
+      const std::uint64_t key = (std::uint64_t(m_doc.formatId(m_selStart)) << 24) |
+                                (std::uint64_t(m_doc.alignment(m_selStart)) << 16) | c;
+      auto [it, added] = m_charRtf.try_emplace(key);
+      if (added) it->second = writeRtf(m_doc, m_selStart, m_selStart + 1, false, selFormat());
+      return it->second;
+    }
+  }
   std::size_t end = selEnd();
   // Never cut a character in two.
   if (end > m_selStart && end < m_doc.size() && isHighSurrogate(m_doc.units()[end - 1])) ++end;
@@ -179,6 +190,7 @@ Status RichTextDocument::setTextRTF(std::string_view rtf) {
 
 void RichTextDocument::replaceContent(RichText doc) {
   m_doc = std::move(doc);
+  m_charRtf.clear();
   m_selStart = m_selLength = 0;
   m_typingFormat.reset();
   m_rtfCache.reset();

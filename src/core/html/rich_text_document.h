@@ -6,6 +6,7 @@
 #include "core/html/rich_text_box.h"
 
 #include <optional>
+#include <unordered_map>
 
 namespace ambrelo::html {
 
@@ -56,6 +57,10 @@ class RichTextDocument : public RichTextBox {
   std::size_t m_selStart = 0;
   std::size_t m_selLength = 0;
   mutable std::optional<std::string> m_rtfCache;   // TextRTF until the next change
+  // RTF of one character by format, alignment and character: the converter
+  // asks for it at every position. Format ids never change meaning within a
+  // document, so entries stay valid until the content is replaced.
+  mutable std::unordered_map<std::uint64_t, std::string> m_charRtf;
 };
 
 }  // namespace ambrelo::html

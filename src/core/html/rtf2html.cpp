@@ -34,6 +34,27 @@ std::string quoteSafe(std::string s, char quote) {
   return s;
 }
 
+// The first occurrence of a needle at or after a start that only moves
+// forward: one scan of the haystack for the whole walk.
+template <class Haystack, class Needle>
+class ForwardSearch {
+ public:
+  explicit ForwardSearch(Needle needle) : m_needle(needle) {}
+  std::size_t next(const Haystack& hay, std::size_t start) {
+    if (!m_valid || start < m_start || (m_found != Haystack::npos && m_found < start)) {
+      m_found = hay.find(m_needle, start);
+      m_start = start;
+      m_valid = true;
+    }
+    return m_found;
+  }
+
+ private:
+  Needle m_needle;
+  std::size_t m_start = 0, m_found = 0;
+  bool m_valid = false;
+};
+
 class Converter {
  public:
   Converter(RichTextBox& editor, bool& warnPictures, bool fontTags, MessageSink& messages)
@@ -187,12 +208,12 @@ class Converter {
   // underlined and a "\ulnone" follows in the whole RTF.
   bool underlinedLink(std::int64_t& p) {
     if (!contains(selRtf(), "\\ul\\")) return false;
-    const std::size_t gIndex = nextGreater(std::size_t(p));   // 0-based index of ">"
+    const std::size_t gIndex = m_greater.next(m_text, std::size_t(p));   // 0-based index of ">"
     if (gIndex == std::u16string::npos) return false;
     const auto g = std::int64_t(gIndex) + 1;
     const std::size_t ulnone = nextUlnone(std::size_t(p));
     if (ulnone == std::string::npos || !(g < std::int64_t(ulnone) + 1)) return false;
-    const std::size_t lt = m_text.find(u'<', std::size_t(p - 1));
+    const std::size_t lt = m_less.next(m_text, std::size_t(p - 1));
     const bool ok = lt != std::u16string::npos && std::int64_t(lt) + 1 < g && allUnderlined(p, g);
     select(p);
     if (!ok) return false;
@@ -223,25 +244,9 @@ class Converter {
     return true;
   }
 
-  // The first ">" of the text after position p (searches only move forward).
-  std::size_t nextGreater(std::size_t from) {
-    if (!m_gtValid || m_gtFrom > from || (m_gt != std::u16string::npos && m_gt < from)) {
-      m_gt = m_text.find(u'>', from);
-      m_gtFrom = from;
-      m_gtValid = true;
-    }
-    return m_gt;
-  }
-
   std::size_t nextUlnone(std::size_t from) {
     if (!m_textRtf) m_textRtf = m_box.TextRTF();
-    if (!m_ulnoneValid || m_ulnoneFrom > from ||
-        (m_ulnone != std::string::npos && m_ulnone < from)) {
-      m_ulnone = m_textRtf->find("\\ulnone", from);
-      m_ulnoneFrom = from;
-      m_ulnoneValid = true;
-    }
-    return m_ulnone;
+    return m_ulnone.next(*m_textRtf, from);
   }
 
   bool foreignChar(std::int64_t& p) {
@@ -316,10 +321,9 @@ class Converter {
   std::u16string m_selText;
   std::optional<std::string> m_selRtf;
   std::int64_t m_ulFrom = 0, m_ulTo = -1, m_ulBreak = 0;
-  std::size_t m_gt = 0, m_gtFrom = 0;
-  bool m_gtValid = false;
-  std::size_t m_ulnone = 0, m_ulnoneFrom = 0;
-  bool m_ulnoneValid = false;
+  ForwardSearch<std::u16string, char16_t> m_greater{u'>'};
+  ForwardSearch<std::u16string, char16_t> m_less{u'<'};
+  ForwardSearch<std::string, std::string_view> m_ulnone{"\\ulnone"};
 };
 
 }  // namespace

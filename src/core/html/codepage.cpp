@@ -192,6 +192,13 @@ std::u16string decodeCodePage(int codePage, std::string_view bytes) {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
+  // Code pages with combining marks (1255, 1258) hold the last character
+  // back until they know nothing combines with it.
+  char32_t tail[8];
+  char* o = reinterpret_cast<char*>(tail);
+  std::size_t oLeft = sizeof tail;
+  iconv(cd, nullptr, nullptr, &o, &oLeft);
+  for (std::size_t k = 0; k < (sizeof tail - oLeft) / sizeof(char32_t); ++k) appendUtf16(out, tail[k]);
   return out;
 #endif
 }

@@ -78,6 +78,7 @@ const Case kTextCases[] = {
     {"EscapedSymbols", "{\\rtf1 \\{\\}\\\\\\~x}", "{}\\\xC2\xA0x"},
     {"CodePageOfTheDocument", "{\\rtf1\\ansi\\ansicpg1251 \\'c0\xc1}", "\xD0\x90\xD0\x91"},
     {"MacCharacterSet", "{\\rtf1\\mac \\'8e}", "\xC3\xA9"},
+    {"HebrewLastLetterKept", "{\\rtf1{\\fonttbl{\\f0\\fcharset177 David;}}\\f0\\'e2\\'e2}", "\xD7\x92\xD7\x92"},
     {"CodePageOfTheFont", "{\\rtf1{\\fonttbl{\\f1\\fcharset134 SimSun;}}\\f1\\'d6\\'d0}", "\xE4\xB8\xAD"},
     {"UnicodeSkipsItsFallback", "{\\rtf1\\uc2\\u945\\'e1\\'e1b}", "\xCE\xB1" "b"},
     {"UnicodeWithoutFallback", "{\\rtf1\\uc0\\u945 b}", "\xCE\xB1" "b"},

@@ -6,28 +6,12 @@
 #include <fstream>
 
 #include "core/app/paths.h"
+#include "support/temp_dir.h"
 
 using namespace ambrelo::app;
+using ambrelo::test::TempDir;
 
 namespace {
-
-// A fresh folder, removed at the end of the test; its path ends with '/'.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ambrelo-app-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        m_path = pattern + "/";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string operator/(const std::string& name) const { return m_path + name; }
-
-private:
-    std::string m_path;
-};
 
 void writeFile(const std::string& path) { std::ofstream(path) << "x"; }
 

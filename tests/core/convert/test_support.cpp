@@ -17,18 +17,6 @@ namespace ambrelo::test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "ambrelo-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    m_path = pattern + "/";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(m_path, ec);
-}
-
 namespace {
 
 int spawn(const std::vector<std::string>& argv, int outFd, int errFd) {

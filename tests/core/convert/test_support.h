@@ -3,22 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace ambrelo::test {
-
-// A fresh folder under the system's temporary folder, removed with its
-// contents at the end of the test. Its path ends with '/'.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + name; }
-
-private:
-    std::string m_path;
-};
 
 // Runs a program with arguments (no shell); returns its exit status, or -1.
 int run(const std::vector<std::string>& argv);

@@ -9,11 +9,13 @@
 
 #include "core/html/codepage.h"
 #include "html_test_support.h"
+#include "support/temp_dir.h"
 
 namespace ambrelo::html::test {
 namespace {
 
 namespace fs = std::filesystem;
+using ambrelo::test::TempDir;
 
 void select(RichTextBox& box, std::int64_t start, std::int64_t length) {
   box.setSelStart(start);
@@ -26,21 +28,6 @@ std::string slurp(const fs::path& p) {
   s << in.rdbuf();
   return s.str();
 }
-
-class TempDir {
- public:
-  TempDir() : m_path(fs::temp_directory_path() / ("ambrelo_html_" + std::to_string(::getpid()))) {
-    fs::create_directories(m_path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  fs::path operator/(const char* name) const { return m_path / name; }
-
- private:
-  fs::path m_path;
-};
 
 TEST(RichTextDocument, PositionsReadAsTheConverterExpects) {
   RichTextDocument doc = documentFrom(rtfDoc("a\\par b{\\pict\\pngblip 00}\\u945?"));
@@ -139,7 +126,7 @@ TEST(RichTextDocument, FileErrorsAreReportedAndLeaveNothingBehind) {
   EXPECT_EQ(missing.error().code, ErrorCode::Io);
   EXPECT_EQ(doc.Text(), u"x");   // the content stays
 
-  auto nowhere = doc.SaveFile(dir / "no" / "such" / "folder.rtf", FileType::Rtf);
+  auto nowhere = doc.SaveFile(dir / "no/such/folder.rtf", FileType::Rtf);
   ASSERT_FALSE(nowhere.ok());
   EXPECT_EQ(nowhere.error().code, ErrorCode::Io);
   EXPECT_FALSE(fs::exists(dir / "no"));

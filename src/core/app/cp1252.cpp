@@ -16,14 +16,6 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char encodeCodePoint(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-    }
-    return '?';
-}
-
 // Decodes one UTF-8 sequence at `pos`; returns the code point and advances
 // `pos`, or returns a replacement marker and skips one byte when invalid.
 constexpr char32_t kInvalid = 0xFFFFFFFF;
@@ -58,14 +50,27 @@ char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
+char32_t cp1252Decode(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : char32_t{byte};
+}
+
+int cp1252Encode(char32_t codePoint) {
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+        return static_cast<int>(codePoint);
+    }
+    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+        if (kHighControls[i] == codePoint) return static_cast<int>(0x80 + i);
+    }
+    return -1;
+}
+
 std::string cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80) out += c;
-        else if (b < 0xA0) appendUtf8(out, kHighControls[b - 0x80]);
-        else appendUtf8(out, b);
+        else appendUtf8(out, cp1252Decode(b));
     }
     return out;
 }
@@ -76,7 +81,8 @@ std::string utf8ToCp1252(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char32_t cp = decodeUtf8(text, pos);
-        out += cp == kInvalid ? '?' : encodeCodePoint(cp);
+        const int byte = cp == kInvalid ? -1 : cp1252Encode(cp);
+        out += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return out;
 }

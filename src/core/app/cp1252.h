@@ -9,6 +9,12 @@ namespace ambrelo::app {
 // Windows ANSI code page (Windows-1252) so that files move between the
 // Windows and Linux builds unchanged; the program itself works in UTF-8.
 
+// One Windows-1252 byte as a Unicode code point.
+char32_t cp1252Decode(unsigned char byte);
+
+// The Windows-1252 byte of a code point, or -1 when the page has none.
+int cp1252Encode(char32_t codePoint);
+
 // Windows-1252 bytes to UTF-8. The five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same number,
 // as Windows does, so every byte string survives a round trip.

@@ -1,5 +1,7 @@
 #include "core/html/codepage.h"
 
+#include "core/app/cp1252.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -14,24 +16,11 @@
 namespace ambrelo::html {
 namespace {
 
-// Windows-1252 bytes 0x80..0x9F; the five holes map to their C1 controls as
-// Windows itself does.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+// Every Windows-1252 byte decodes to one UTF-16 unit (the five holes map to
+// their C1 controls, as Windows itself does).
+char16_t cp1252ToUnit(unsigned char b) { return char16_t(app::cp1252Decode(b)); }
 
-char16_t cp1252ToUnit(unsigned char b) {
-  return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
-}
-
-int cp1252FromUnit(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return int(c);
-  for (std::size_t i = 0; i < kCp1252High.size(); ++i)
-    if (kCp1252High[i] == c) return int(0x80 + i);
-  return -1;
-}
+int cp1252FromUnit(char32_t c) { return app::cp1252Encode(c); }
 
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

@@ -1,7 +1,9 @@
 #include "gui/gui_main.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
 
 #include "core/app/app_state.h"
 #include "gui/app/frm_bkg.h"
@@ -40,6 +42,16 @@ std::vector<std::string> toStd(const QStringList& list)
     return out;
 }
 
+// The interface is French whatever the system's language: Qt's own texts
+// (the Oui, Non and Annuler of the message boxes, the file dialogs) too,
+// when Qt's translations are installed.
+void installFrenchTranslation(QApplication& application, QTranslator& translator)
+{
+    if (translator.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        application.installTranslator(&translator);
+    }
+}
+
 }  // namespace
 
 int runGui(int argc, char** argv)
@@ -47,6 +59,8 @@ int runGui(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrelo"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QTranslator french;
+    installFrenchTranslation(application, french);
     const CommandLine line = parseArguments(QApplication::arguments());
 
     SingleInstance instance;

@@ -16,7 +16,7 @@ DataFolders::DataFolders()
 WidgetFixture::WidgetFixture(std::vector<std::string> commandLine)
 {
     WidgetServices services;
-    services.openSendBox = [this](app::AppState&) { ++sendBoxOpenings; };
+    services.openSendBox = [this](app::AppState&, QWidget&) { ++sendBoxOpenings; };
     services.saveOptions = [this](app::AppState&) { ++optionsSaved; };
     services.webSite = [](const app::AppState&) { return QUrl(QStringLiteral("file:///about.html")); };
     services.openUrl = [this](const QUrl& url) { openedUrls << url.toString(); };

@@ -39,6 +39,12 @@ struct AppState {
     int WidgetWidth = 0;
     int WidgetHeight = 0;
 
+    // The send box's character style buttons: the user's last choice, kept
+    // for the whole run across openings of the send box.
+    bool IsBold = false;
+    bool IsItalic = false;
+    bool IsUnderline = false;
+
     std::vector<MailContact> TabMailTo;
     std::vector<MailContact> TabMailBcc;
     bool CarnetForBcc = false;

@@ -18,7 +18,11 @@ void AttachmentBox::AddAttachFromDialog(const std::string& chosenPath) {
 }
 
 void AttachmentBox::Drop(const std::vector<std::string>& items) {
-    m_list.addDropped(items);
+    addDropped(droppedEntries(items));
+}
+
+void AttachmentBox::addDropped(std::vector<AttachmentEntry> entries) {
+    m_list.append(std::move(entries));
     m_weights.SetTabPoids(m_list);
     AttachmentWeights::AfficherPoids(m_list, m_ui);
 }

@@ -27,6 +27,9 @@ public:
 
     // Files or a folder dropped on the list.
     void Drop(const std::vector<std::string>& items);
+    // The same with the entries already prepared by droppedEntries (which
+    // a window runs off its user-interface thread).
+    void addDropped(std::vector<AttachmentEntry> entries);
 
     // A click on an entry, which may have changed its check mark.
     void Click(std::size_t index, bool checked);
@@ -37,6 +40,7 @@ public:
 
     const AttachmentList& list() const { return m_list; }
     AttachmentWeights& weights() { return m_weights; }
+    const AttachmentWeights& weights() const { return m_weights; }
 
 private:
     SendUi& m_ui;

@@ -61,17 +61,34 @@ std::vector<std::string> folderFiles(const std::string& folder) {
 
 }  // namespace
 
-std::size_t AttachmentList::addDropped(const std::vector<std::string>& items) {
-    if (items.empty()) return 0;
-    std::size_t added = 0;
+std::vector<AttachmentEntry> droppedEntries(const std::vector<std::string>& items) {
+    std::vector<AttachmentEntry> entries;
+    if (items.empty()) return entries;
+    auto add = [&entries](const std::string& path) {
+        if (!path.empty()) entries.push_back(AttachmentEntry{path, attachmentDisplayText(path), true});
+    };
     if (app::FolderExists(items.front())) {
         std::string folder = items.front();
         if (folder.back() != app::kPathSep) folder += app::kPathSep;
-        for (const std::string& name : folderFiles(folder)) added += AddAttach(folder + name) ? 1 : 0;
-        return added;
+        for (const std::string& name : folderFiles(folder)) add(folder + name);
+        return entries;
     }
-    for (const std::string& item : items) added += AddAttach(item) ? 1 : 0;
+    for (const std::string& item : items) add(item);
+    return entries;
+}
+
+std::size_t AttachmentList::addDropped(const std::vector<std::string>& items) {
+    std::vector<AttachmentEntry> entries = droppedEntries(items);
+    const std::size_t added = entries.size();
+    append(std::move(entries));
     return added;
+}
+
+void AttachmentList::append(std::vector<AttachmentEntry> entries) {
+    for (AttachmentEntry& entry : entries) {
+        entry.checked = true;
+        m_entries.push_back(std::move(entry));
+    }
 }
 
 void AttachmentList::setChecked(std::size_t index, bool checked) {

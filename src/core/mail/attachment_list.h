@@ -26,6 +26,12 @@ std::uint64_t displayKo(std::uint64_t bytes);
 // "P1_web.jpg   (245 ko)".
 std::string attachmentDisplayText(const std::string& path);
 
+// The entries a drop of a file list adds: when the first item is a folder,
+// the visible regular files directly in it, sorted by name, and nothing
+// else; otherwise every item in drop order. It lists folders and reads file
+// lengths, so a window calls it off its user-interface thread.
+std::vector<AttachmentEntry> droppedEntries(const std::vector<std::string>& items);
+
 // The attachment entries of the send box, in list order. Every entry is
 // checked when it is added; a path already listed is added again. The GUI
 // shows `entries()` and calls SetTabPoids/AfficherPoids after an addition.
@@ -43,10 +49,10 @@ public:
     // number of entries added.
     std::size_t TransfertAttach(const app::AppState& state);
 
-    // A drop of a file list: when the first item is a folder, the visible
-    // regular files directly in it, sorted by name, and nothing else;
-    // otherwise every item in drop order. Returns the number added.
+    // A drop of a file list (see droppedEntries). Returns the number added.
     std::size_t addDropped(const std::vector<std::string>& items);
+    // Appends entries prepared elsewhere, checked.
+    void append(std::vector<AttachmentEntry> entries);
 
     void setChecked(std::size_t index, bool checked);
 

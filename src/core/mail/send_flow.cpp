@@ -114,7 +114,9 @@ MailMessage SendFlow::buildMessage() {
 }
 
 void SendFlow::SendBatch() {
-    if (m_currentPage > 1) {
+    if (m_currentPage == 1) {
+        m_ui.writeHtmlBody(m_draft);
+    } else {
         const std::string html = m_draft.html;
         m_ui.refreshDraft(m_draft);
         m_draft.html = html;

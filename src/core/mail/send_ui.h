@@ -39,6 +39,11 @@ public:
     // The system's decimal separator, for the weight in Mo of the advice.
     virtual std::string decimalSeparator() const { return ","; }
 
+    // Before the first mail is built, once the checks and the split advice
+    // are past: the HTML body from the editor (the converter may show its own
+    // warnings, so it runs only for a send that really goes out).
+    virtual void writeHtmlBody(MailDraft& /*draft*/) {}
+
     // Before each later mail of a split send: read the To, Cc, subject, plain
     // text and account fields again, so edits made meanwhile reach it. The
     // HTML body stays the one of mail 1.

@@ -222,7 +222,7 @@ void frmBkg::Timer2_Timer()
 void frmBkg::Timer4_Timer()
 {
     if (m_services.openSendBox) {
-        m_services.openSendBox(m_state);
+        m_services.openSendBox(m_state, *this);
     }
     Timer4.stop();
 }

@@ -11,6 +11,7 @@
 #include "core/registry/c_registry_key.h"
 #include "core/registry/system_registry.h"
 #include "gui/app/about_page.h"
+#include "gui/mail/mail_forms.h"
 
 namespace ambrelo::gui {
 namespace {
@@ -42,9 +43,13 @@ WidgetServices defaultServices()
             QDesktopServices::openUrl(url);
         }
     };
-    // The send box comes with its own window; until then the hand-off has
-    // nowhere to go and the copies wait in their Ambrelo_Web folder.
-    services.openSendBox = [](app::AppState&) {};
+    // The account dialog and the address book, as the send box sees them.
+    SendBoxServices sendBox;
+    auto mailForms = std::make_shared<MailForms>(std::move(sendBox));
+    services.openSendBox = [mailForms](app::AppState& state, QWidget& widget) {
+        mailForms->openSendBox(state, widget);
+    };
+    services.unloadForms = [mailForms] { mailForms->unload(); };
     return services;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUrl>
+#include <QWidget>
 #include <functional>
 
 #include "core/app/app_state.h"
@@ -17,8 +18,9 @@ struct WidgetServices {
     std::function<void(app::AppState&)> saveOptions;
     // Prepares the image library once, after the slide-in.
     std::function<void()> setImageEngine;
-    // Tick of the 100 ms hand-off timer: give TabAttach to the send box.
-    std::function<void(app::AppState&)> openSendBox;
+    // Tick of the 100 ms hand-off timer: give TabAttach to the send box,
+    // which opens beside `widget`.
+    std::function<void(app::AppState&, QWidget& widget)> openSendBox;
     // Unloads the account dialog and the send box when the widget unloads.
     std::function<void()> unloadForms;
     // The maker's web site, and how an address is opened.

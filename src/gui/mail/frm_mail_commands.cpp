@@ -1,0 +1,217 @@
+// The send box's commands: the Execute dispatch and the editor commands.
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTextCursor>
+
+#include "core/app/paths.h"
+#include "core/mail/doc_import.h"
+#include "gui/app/background_task.h"
+#include "gui/mail/attachment_list_widget.h"
+#include "gui/mail/attachment_preview.h"
+#include "gui/mail/frm_mail.h"
+#include "gui/mail/mail_bars.h"
+#include "gui/mail/rich_text_editor.h"
+
+namespace ambrelo::gui {
+namespace {
+
+const QString kAppTitle = QStringLiteral("Brevano-Ambrelo");
+
+// The editor's alignment numbers: 0 left, 1 right, 2 centre.
+int editorAlignment(int alignChoice) { return alignChoice == 1 ? 2 : alignChoice == 2 ? 1 : 0; }
+
+void warn(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, kAppTitle, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+}  // namespace
+
+// ".txt" gets plain text, any other name (none included) rich text: the
+// name decides, not the filter chosen in the dialog.
+html::FileType saveTypeFor(const QString& path)
+{
+    const std::string name = app::GetFileName(path.toStdString());
+    return name.find('.') != std::string::npos && app::GetExtension(name, false) == "txt" ? html::FileType::Text
+                                                                                          : html::FileType::Rtf;
+}
+
+QString askFile(QWidget* owner, FileQuestion question)
+{
+    switch (question) {
+    case FileQuestion::OpenMessage:
+        return QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), QString(),
+                                            QStringLiteral("Import Message (*)"));
+    case FileQuestion::SaveMessage: {
+        QString selected = QStringLiteral("Fichiers de texte (*.txt)");
+        return QFileDialog::getSaveFileName(owner, QString(), QString(),
+                                            QStringLiteral("Tous les fichiers (*);;Fichiers de texte (*.txt)"),
+                                            &selected);
+    }
+    case FileQuestion::AddAttachment: return QFileDialog::getOpenFileName(owner);
+    }
+    return {};
+}
+
+void frmMail::runCommand(int number)
+{
+    imgEngine1->slideUp();  // any command of the bars takes the preview away
+    switch (number) {
+    case kEnvoyer: SendMail(); break;
+    case kConfigurer:
+        if (m_services.showAccountDialog) m_services.showAccountDialog(this, true);
+        break;
+    case kNouveau: NewMail(); break;
+    case kOuvrir: OpenMessage(); break;
+    case kEnregistrer: SaveTexte(); break;
+    case kCouper: CutText(); break;
+    case kCopier: CopyText(); break;
+    case kColler: PasteText(); break;
+    case kGras:
+    case kItalique:
+    case kSouligne: toggleStyle(number); break;
+    case kAlignGauche: align(0); break;
+    case kAlignCentre: align(1); break;
+    case kAlignDroite: align(2); break;
+    case kCarnetTo: openAddressBook(false); break;
+    case kCarnetBcc: openAddressBook(true); break;
+    case kAjouterFichier: addAttachmentFromDialog(); break;
+    case kArreter: Arreter(); break;
+    case kFermer: CloseMail(); break;
+    default: break;  // printing is never offered
+    }
+    refreshBars();
+}
+
+void frmMail::NewMail()
+{
+    txtTo->clear();
+    txtBcc->clear();
+    txtSubject->clear();
+    rtfMail->setText(u"");
+    m_attachments->NewMail();
+    lstAttachments->clear();
+}
+
+void frmMail::OpenMessage()
+{
+    const QString path = chooseFile ? chooseFile(FileQuestion::OpenMessage) : QString();
+    if (!path.trimmed().isEmpty()) {
+        openMessageFile(path);
+    }
+}
+
+void frmMail::openMessageFile(const QString& path)
+{
+    if (app::GetExtension(path.toStdString(), false) == "doc") {
+        importWordDocument(path);
+        return;
+    }
+    const html::Status loaded = rtfMail->LoadFile(path.toStdString());
+    if (!loaded) {
+        warn(this, QStringLiteral("Impossible d'ouvrir ce message : %1").arg(QString::fromStdString(loaded.error().message)));
+    }
+    emit messageLoaded(loaded.ok());
+}
+
+// LibreOffice takes seconds: it runs on a worker while the window answers.
+void frmMail::importWordDocument(const QString& path)
+{
+    runInBackground(
+        this, [file = path.toStdString()] { return mail::importWordDocument(file); },
+        [this](const Result<std::string>& rtf) {
+            bool ok = rtf.ok();
+            if (ok) {
+                const html::Status loaded = rtfMail->setTextRTF(*rtf);
+                ok = loaded.ok();
+                if (!ok) warn(this, QString::fromStdString(mail::kDocImportFailedText));
+            } else {
+                warn(this, QString::fromStdString(rtf.error().message));
+            }
+            emit messageLoaded(ok);
+        });
+}
+
+void frmMail::SaveTexte()
+{
+    const QString path = chooseFile ? chooseFile(FileQuestion::SaveMessage) : QString();
+    if (!app::GetFileName(path.toStdString()).empty() && !path.trimmed().isEmpty()) {
+        saveMessageFile(path);
+    }
+}
+
+void frmMail::saveMessageFile(const QString& path)
+{
+    const html::Status saved = rtfMail->SaveFile(path.toStdString(), saveTypeFor(path));
+    if (!saved) {
+        warn(this, QStringLiteral("Impossible d'enregistrer ce message : %1").arg(QString::fromStdString(saved.error().message)));
+    }
+}
+
+void frmMail::CutText()
+{
+    QTextCursor cursor = rtfMail->textCursor();
+    if (!cursor.hasSelection()) {
+        return;
+    }
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    cursor.removeSelectedText();
+    rtfMail->setTextCursor(cursor);
+}
+
+void frmMail::CopyText()
+{
+    const QTextCursor cursor = rtfMail->textCursor();
+    if (cursor.hasSelection()) {
+        QApplication::clipboard()->setText(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    }
+}
+
+void frmMail::PasteText()
+{
+    QTextCursor cursor = rtfMail->textCursor();
+    cursor.insertText(QApplication::clipboard()->text());
+    rtfMail->setTextCursor(cursor);
+}
+
+// The flag flips and the selection takes it; the focus stays where it is.
+void frmMail::toggleStyle(int number)
+{
+    switch (number) {
+    case kGras:
+        m_state.IsBold = !m_state.IsBold;
+        rtfMail->setSelBold(m_state.IsBold);
+        break;
+    case kItalique:
+        m_state.IsItalic = !m_state.IsItalic;
+        rtfMail->setSelItalic(m_state.IsItalic);
+        break;
+    default:
+        m_state.IsUnderline = !m_state.IsUnderline;
+        rtfMail->setSelUnderline(m_state.IsUnderline);
+        break;
+    }
+}
+
+void frmMail::align(int choice)
+{
+    AlignChoice = choice;
+    rtfMail->setSelAlignment(editorAlignment(choice));
+    rtfMail->setFocus();
+}
+
+void frmMail::openAddressBook(bool forBcc)
+{
+    m_state.CarnetForBcc = forBcc;
+    if (m_services.showAddressBook && m_services.showAddressBook(this)) {
+        AfficherTo();
+    }
+}
+
+}  // namespace ambrelo::gui

@@ -1,0 +1,15 @@
+#include "gui/mail/message_box_sink.h"
+
+#include <QMessageBox>
+
+namespace ambrelo::gui {
+
+void MessageBoxSink::show(const html::Message& message)
+{
+    const QString title = message.title.empty() ? QStringLiteral("Brevano-Ambrelo") : QString::fromStdString(message.title);
+    const QMessageBox::Icon icon = message.icon == html::MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
+    QMessageBox box(icon, title, QString::fromStdString(message.text), QMessageBox::Ok, m_owner);
+    box.exec();
+}
+
+}  // namespace ambrelo::gui

@@ -57,9 +57,13 @@ constexpr std::array kControls{
 
 constexpr std::array kBarNames{"Standard", "Edition", "To", "Bcc", "Objet", "Attatchment", "Fermer"};
 
-// The editing buttons show their icon only (their caption is the tooltip);
+// The editing buttons show their icon only (their caption is the tooltip),
+// and so does the attachment button, which shares its row with the list;
 // the others show their caption.
-bool iconOnly(const QString& bar) { return bar == QLatin1String("Edition"); }
+bool iconOnly(const QString& bar)
+{
+    return bar == QLatin1String("Edition") || bar == QLatin1String("Attatchment");
+}
 
 QToolBar* makeBar(QMainWindow& window, const char* name, bool firstRow)
 {

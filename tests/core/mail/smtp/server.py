@@ -71,12 +71,23 @@ def describe(raw, envelope, session, tls, out, number):
 
 
 class Handler:
-    def __init__(self, out, reject_nth, sink):
+    def __init__(self, out, reject_nth, sink, stall_file=None):
+        self.stall_file = stall_file
         self.out = out
         self.count = 0
         self.reject_nth = reject_nth
         self.sink = sink
         self.lock = threading.Lock()
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        # A stalled server: while the stall file exists, recipients wait
+        # (at most a minute), as on a server that has stopped answering.
+        for _ in range(600):
+            if not (self.stall_file and os.path.exists(self.stall_file)):
+                break
+            await asyncio.sleep(0.1)
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         with self.lock:
@@ -110,6 +121,7 @@ def main():
     p.add_argument("--sink", action="store_true")
     p.add_argument("--port", type=int, default=0, help="0: any free port")
     p.add_argument("--implicit-tls", action="store_true", help="TLS from the first byte")
+    p.add_argument("--stall-file", help="while this file exists, RCPT is not answered")
     a = p.parse_args()
 
     def authenticator(server, session, envelope, mechanism, auth_data):
@@ -138,7 +150,7 @@ def main():
     else:
         kwargs.update(auth_require_tls=False)
     port = a.port or free_port(a.host)
-    controller = Controller(Handler(a.out, a.reject_nth, a.sink), hostname=a.host, port=port,
+    controller = Controller(Handler(a.out, a.reject_nth, a.sink, a.stall_file), hostname=a.host, port=port,
                             ssl_context=implicit, **kwargs)
     try:
         controller.start()

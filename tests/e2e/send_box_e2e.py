@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""The whole mission end to end: a folder of photos handed to the running
+widget, the web copies made, the send box sliding in beside the widget with
+every copy checked, a message typed with a bold and a centred line, sent as
+split mails through a real SMTP server on 127.0.0.1 (STARTTLS and AUTH), and
+what the server received read back with Python's email package. Then a send
+to a server that stalls is stopped with "Arrêter".
+
+The program is driven through the accessibility bus (AT-SPI) on a private
+D-Bus session, typed into with xdotool, and photographed for people to look
+at: the screenshots stay in the folder given.
+
+usage: send_box_e2e.py <ambrelo program> <smtp server.py> <folder for the screenshots>
+"""
+import email
+import email.policy
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM, SERVER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
+PHOTOS = 7
+SUBJECT = "Réunion d'été à Noël"
+TO = ("anne@example.org", "paul@example.org")
+CC = "marie@example.org"
+SENDER = ("Léa Martin", "lea@example.org")
+LIMIT_KO = 5000
+
+DBUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def run(*args, **kw):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
+
+
+def check(condition, what):
+    if not condition:
+        raise AssertionError(what)
+    print("ok:", what, flush=True)
+
+
+def wait_for(predicate, what, timeout=30.0, step=0.1):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def shot(name):
+    path = os.path.join(SHOTS, name + ".png")
+    run("import", "-window", "root", path)
+    return path
+
+
+def copies(folder):
+    web = os.path.join(folder, "Ambrelo_Web")
+    return sorted(os.listdir(web)) if os.path.isdir(web) else []
+
+
+def display_ko(size):
+    ko, rest = divmod(size, 1000)
+    return ko + 1 if rest > 500 or (rest == 500 and ko % 2 == 1) else ko
+
+
+def key(*keys):
+    run("xdotool", "key", "--clearmodifiers", *keys)
+    time.sleep(0.15)
+
+
+def type_text(text):
+    run("xdotool", "type", "--delay", "30", text)
+    time.sleep(0.2)
+
+
+class Ui:
+    """The program's windows as the accessibility bus shows them."""
+
+    def __init__(self, pyatspi):
+        self.at = pyatspi
+
+    def app(self):
+        desktop = self.at.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            child = desktop.getChildAtIndex(i)
+            if child is not None and child.name and child.name.lower() == "ambrelo":
+                return child
+        return None
+
+    def find(self, role, name, root=None, exact=True):
+        root = root or self.app()
+        if root is None:
+            return None
+
+        def match(node):
+            try:
+                if node.getRole() != role:
+                    return False
+                return node.name == name if exact else bool(re.search(name, node.name or ""))
+            except Exception:
+                return False
+
+        return self.at.findDescendant(root, match, breadthFirst=True)
+
+    def wait(self, role, name, what, root=None, exact=True, timeout=30):
+        return wait_for(lambda: self.find(role, name, root, exact), what, timeout)
+
+    def press(self, node):
+        node.queryAction().doAction(0)
+        time.sleep(0.2)
+
+    def text(self, node):
+        t = node.queryText()
+        return t.getText(0, -1)
+
+    def focus(self, node):
+        node.queryComponent().grabFocus()
+        time.sleep(0.2)
+
+    def click(self, node):
+        x, y, w, h = node.queryComponent().getExtents(self.at.DESKTOP_COORDS)
+        run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
+        time.sleep(0.1)
+        run("xdotool", "click", "1")
+        time.sleep(0.2)
+
+
+def start_bus(home, env):
+    config = os.path.join(home, "session.conf")
+    with open(config, "w") as f:
+        f.write(DBUS_CONFIG)
+    bus = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, text=True)
+    address = bus.stdout.readline().strip()
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    return [launcher, bus]
+
+
+def start_server(home):
+    run("openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+        "-keyout", os.path.join(home, "key.pem"), "-out", os.path.join(home, "cert.pem"))
+    out = os.path.join(home, "received")
+    os.makedirs(out)
+    stall = os.path.join(home, "stall")
+    server = subprocess.Popen(["/usr/bin/python3", SERVER, "--out", out, "--cert", os.path.join(home, "cert.pem"),
+                               "--key", os.path.join(home, "key.pem"), "--user", "lea", "--password",
+                               "mot de passe é", "--stall-file", stall], stdout=subprocess.PIPE, text=True)
+    line = server.stdout.readline().strip()
+    check(line.startswith("PORT "), "SMTP server with STARTTLS and AUTH on 127.0.0.1")
+    return server, int(line.split()[1]), out, stall
+
+
+def write_settings(env, port, home):
+    folder = os.path.join(env["XDG_CONFIG_HOME"], "Brevano")
+    os.makedirs(folder, exist_ok=True)
+    lines = ["[Account]", "cmbServer=127.0.0.1:%d" % port, "txtfromname=" + SENDER[0],
+             "txtfromaddress=" + SENDER[1], "txtPassword=mot de passe é", "txtUsername=lea",
+             "[Options]", "IsNotMyMail=False", "IsLimited=True", "IsErase=False",
+             "TrustedCertificates=" + os.path.join(home, "cert.pem")]
+    with open(os.path.join(folder, "Zir3Adadud.ini"), "w", encoding="cp1252", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def received(out):
+    return sorted((f for f in os.listdir(out) if re.fullmatch(r"\d+\.eml", f)), key=lambda f: int(f[:-4]))
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="ambrelo-send-e2e-")
+    env = dict(os.environ)
+    for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"), ("XDG_RUNTIME_DIR", "run")):
+        env[var] = os.path.join(home, sub)
+        os.makedirs(env[var], mode=0o700)
+    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    env["QT_ACCESSIBILITY"] = "1"
+    photos = os.path.join(home, "Photos de vacances")
+    os.makedirs(photos)
+    for i in range(PHOTOS):
+        run("convert", "-size", "2100x1400", "xc:gray", "-seed", str(i + 1), "+noise", "Random", "-quality", "90",
+            os.path.join(photos, "IMG_%04d.jpg" % i))
+    helpers = start_bus(home, env)
+    server, port, out, stall = start_server(home)
+    helpers.append(server)
+    write_settings(env, port, home)
+    helpers.append(subprocess.Popen(["xcompmgr", "-a"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    app = subprocess.Popen([PROGRAM], env=env, cwd=home)
+    try:
+        import pyatspi  # after the bus address is known
+        scenario(Ui(pyatspi), app, env, home, photos, out, stall)
+    finally:
+        if app.poll() is None:
+            app.kill()
+        for helper in helpers:
+            helper.kill()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def scenario(ui, app, env, home, photos, out, stall):
+    wait_for(ui.app, "the program on the accessibility bus")
+    time.sleep(1.5)  # the widget's slide-in
+    second = subprocess.run([PROGRAM, photos], env=env, cwd=home, timeout=30)
+    check(second.returncode == 0, "a second start hands the folder to the running widget")
+    wait_for(lambda: len(copies(photos)) == PHOTOS, "every web copy", timeout=60)
+    made = copies(photos)
+    check(made == ["IMG_%04d_web.jpg" % i for i in range(PHOTOS)], "copies named after their photos")
+
+    box = ui.wait(ui.at.ROLE_FRAME, "Boîte d'envoi", "the send box")
+    listing = ui.wait(ui.at.ROLE_LIST, "Fichiers joints", "the attachment list", root=box)
+    wait_for(lambda: listing.childCount >= PHOTOS, "every copy in the list")
+    time.sleep(1.0)  # the slide-in
+    sizes = {name: os.path.getsize(os.path.join(photos, "Ambrelo_Web", name)) for name in made}
+    lines = []
+    for i in range(listing.childCount):
+        item = listing.getChildAtIndex(i)
+        lines.append((item.name, item.getState().contains(ui.at.STATE_CHECKED)))
+    expected = [("%s   (%d ko)" % (name, display_ko(sizes[name])), True) for name in made]
+    check(lines == expected, "every copy listed, checked, with its size: %s" % lines[:2])
+    total_ko = sum(sizes.values()) // 1000
+    check(total_ko >= LIMIT_KO, "the copies weigh more than one mail may carry (%d ko)" % total_ko)
+    status = ui.find(ui.at.ROLE_LABEL, "Etat", box)
+    check(ui.text(status) == "Poids des fichiers : %d ko" % total_ko, "the weight in the status bar")
+    x, y, w, h = box.queryComponent().getExtents(ui.at.DESKTOP_COORDS)
+    check(x + w <= 1280 - 500, "the send box stands left of the widget")
+    shot("01-send-box-at-rest")
+
+    # The fields, typed as a person would.
+    to = ui.find(ui.at.ROLE_TEXT, "A :", box)
+    ui.focus(to)
+    type_text(", ".join(TO))
+    ui.focus(ui.find(ui.at.ROLE_TEXT, "Cc :", box))
+    type_text(CC)
+    subject = ui.find(ui.at.ROLE_TEXT, "Objet :", box)
+    ui.focus(subject)
+    type_text(SUBJECT)
+    check(ui.text(subject) == SUBJECT, "the subject with its accents as typed")
+    editor = ui.find(ui.at.ROLE_TEXT, "Message", box)
+    ui.focus(editor)
+    type_text("Bonjour à tous,")
+    key("Return")
+    type_text("Voici les photos de la fête.")
+    key("Return")
+    type_text("À bientôt !")
+    key("ctrl+Home")
+    key("shift+End")
+    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "Gras", box))
+    key("ctrl+Home")
+    key("Down")
+    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "Alignement centré", box))
+
+    # A click on a copy shows it over the editor.
+    ui.click(listing.getChildAtIndex(0))
+    time.sleep(1.5)
+    shot("02-send-box-preview")
+
+    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "Envoyer", box))
+    advice = ui.wait(ui.at.ROLE_DIALOG, "Nombre de fichiers joints important", "the split advice", exact=False)
+    yes = ui.find(ui.at.ROLE_PUSH_BUTTON, "^&?(Oui|Yes)$", advice, exact=False)
+    ui.press(yes)
+    shots = []
+    deadline = time.time() + 60
+    while time.time() < deadline and ui.text(status) != "Envoyé avec succès !":
+        if len(shots) < 3 and ui.text(status).startswith("Envoi du courrier"):
+            shots.append(shot("03-send-box-sending-%d" % len(shots)))
+        time.sleep(0.05)
+    check(ui.text(status) == "Envoyé avec succès !", "the status says the send went out")
+    mails = received(out)
+    count = len(mails)
+    check(count >= 2, "the copies went out as %d mails" % count)
+    seen = []
+    for n, name in enumerate(mails, start=1):
+        with open(os.path.join(out, name), "rb") as f:
+            msg = email.message_from_bytes(f.read(), policy=email.policy.default)
+        check(str(msg["subject"]) == "%s  %d/%d" % (SUBJECT, n, count), "mail %d titled %d/%d" % (n, n, count))
+        check(sorted(a.addr_spec for a in msg["to"].addresses) == sorted(TO), "mail %d to both addresses" % n)
+        check([a.addr_spec for a in msg["cc"].addresses] == [CC], "mail %d copied to Marie" % n)
+        sender = msg["from"].addresses[0]
+        check((sender.display_name, sender.addr_spec) == SENDER, "mail %d from Léa" % n)
+        html = msg.get_body(("html",)).get_content()
+        plain = msg.get_body(("plain",)).get_content()
+        check(re.search(r"<b>[^<]*Bonjour", html) is not None, "mail %d: the first line in bold" % n)
+        check(re.search(r"(?i)center[^>]*>.*Voici les photos", html, re.S) is not None,
+              "mail %d: the second line centred" % n)
+        check("Voici les photos de la fête." in plain and "À bientôt !" in plain, "mail %d: a plain-text part" % n)
+        weight = 0
+        for part in msg.iter_attachments():
+            data = part.get_payload(decode=True)
+            name = part.get_filename()
+            with open(os.path.join(photos, "Ambrelo_Web", name), "rb") as f:
+                check(f.read() == data, "mail %d: %s identical to its web copy" % (n, name))
+            seen.append(name)
+            weight += len(data) // 1000
+        check(weight < LIMIT_KO, "mail %d under %d ko" % (n, LIMIT_KO))
+    check(sorted(seen) == made, "every copy sent exactly once")
+
+    # A server that stops answering: "Arrêter" ends the send, nothing more goes out.
+    open(stall, "w").close()
+    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "Envoyer", box))
+    advice = ui.wait(ui.at.ROLE_DIALOG, "Nombre de fichiers joints important", "the split advice again", exact=False)
+    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "^&?(Oui|Yes)$", advice, exact=False))
+    wait_for(lambda: ui.text(status).startswith("Envoi du courrier 1/"), "the first mail on its way")
+    time.sleep(1.0)
+    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "Arrêter", box))
+    wait_for(lambda: ui.text(status) == "Annulé", "the status says Annulé", timeout=15)
+    shot("04-send-box-cancelled")
+    os.remove(stall)
+    time.sleep(3)
+    check(len(received(out)) == count, "nothing more went out after Arrêter")
+    check(app.poll() is None, "the program goes on")
+
+
+if __name__ == "__main__":
+    main()
+    print("e2e: all checks passed")

@@ -311,8 +311,11 @@ void SendBoxTest::saveAndOpenThroughRealFiles()
     f.box->chooseFile = [](FileQuestion) { return QString(); };
     f.box->runCommand(kOuvrir);
     QVERIFY(f.box->rtfMail->Text().empty());
+    QSignalSpy loaded(f.box.get(), &frmMail::messageLoaded);
     f.box->chooseFile = [&rtf](FileQuestion) { return rtf; };
     f.box->runCommand(kOuvrir);
+    QVERIFY(loaded.wait(10000));
+    QCOMPARE(loaded.first().at(0).toBool(), true);
     QCOMPARE(QString::fromStdU16String(f.box->rtfMail->Text()), QStringLiteral("Bonjour à tous\r\nÀ bientôt"));
     f.box->rtfMail->setSelStart(1);
     QVERIFY(f.box->rtfMail->SelBold());

@@ -141,6 +141,7 @@ private:
     void addAttachmentFromDialog();
 
     void SendMail();
+    void accountFetched(const mail::MailAccount& account);
     void Arreter();
     mail::MailDraft readDraft() const;
     void writeHtmlBody(mail::MailDraft& draft);

@@ -1,12 +1,11 @@
 // The send box's commands: the Execute dispatch and the editor commands.
-#include <QApplication>
-#include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTextCursor>
+#include <memory>
 
 #include "core/app/paths.h"
+#include "core/html/rich_text_document.h"
 #include "core/mail/doc_import.h"
 #include "gui/app/background_task.h"
 #include "gui/mail/attachment_list_widget.h"
@@ -92,7 +91,7 @@ void frmMail::NewMail()
     txtTo->clear();
     txtBcc->clear();
     txtSubject->clear();
-    rtfMail->setText(u"");
+    rtfMail->clearContent();
     m_attachments->NewMail();
     lstAttachments->clear();
 }
@@ -111,11 +110,28 @@ void frmMail::openMessageFile(const QString& path)
         importWordDocument(path);
         return;
     }
-    const html::Status loaded = rtfMail->LoadFile(path.toStdString());
-    if (!loaded) {
-        warn(this, QStringLiteral("Impossible d'ouvrir ce message : %1").arg(QString::fromStdString(loaded.error().message)));
-    }
-    emit messageLoaded(loaded.ok());
+    // A message file may be large: it is read and parsed on a worker, and
+    // only the finished document reaches the editor.
+    struct Loaded {
+        html::RichTextDocument document;
+        html::Status status = html::Done{};
+    };
+    runInBackground(
+        this,
+        [file = path.toStdString()] {
+            auto loaded = std::make_shared<Loaded>();
+            loaded->status = loaded->document.LoadFile(file);
+            return loaded;
+        },
+        [this](const std::shared_ptr<Loaded>& loaded) {
+            if (loaded->status) {
+                rtfMail->setRichText(loaded->document.document());
+            } else {
+                warn(this, QStringLiteral("Impossible d'ouvrir ce message : %1")
+                               .arg(QString::fromStdString(loaded->status.error().message)));
+            }
+            emit messageLoaded(loaded->status.ok());
+        });
 }
 
 // LibreOffice takes seconds: it runs on a worker while the window answers.
@@ -152,33 +168,11 @@ void frmMail::saveMessageFile(const QString& path)
     }
 }
 
-void frmMail::CutText()
-{
-    QTextCursor cursor = rtfMail->textCursor();
-    if (!cursor.hasSelection()) {
-        return;
-    }
-    QClipboard* clipboard = QApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
-    cursor.removeSelectedText();
-    rtfMail->setTextCursor(cursor);
-}
+void frmMail::CutText() { rtfMail->cutPlainText(); }
 
-void frmMail::CopyText()
-{
-    const QTextCursor cursor = rtfMail->textCursor();
-    if (cursor.hasSelection()) {
-        QApplication::clipboard()->setText(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
-    }
-}
+void frmMail::CopyText() { rtfMail->copyPlainText(); }
 
-void frmMail::PasteText()
-{
-    QTextCursor cursor = rtfMail->textCursor();
-    cursor.insertText(QApplication::clipboard()->text());
-    rtfMail->setTextCursor(cursor);
-}
+void frmMail::PasteText() { rtfMail->pastePlainText(); }
 
 // The flag flips and the selection takes it; the focus stays where it is.
 void frmMail::toggleStyle(int number)

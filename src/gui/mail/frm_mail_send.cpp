@@ -49,15 +49,22 @@ void frmMail::SendMail()
     m_fetchingAccount = true;
     refreshBars();
     m_services.fetchAccount([self = QPointer<frmMail>(this)](const mail::MailAccount& account) {
-        if (self == nullptr || self->m_sendFlow == nullptr) {
-            return;
+        if (frmMail* box = self.data()) {
+            box->accountFetched(account);
         }
-        self->m_fetchingAccount = false;
-        mail::MailDraft ready = self->readDraft();
-        ready.account = account;
-        self->m_sendFlow->SendMail(ready);
-        self->refreshBars();
     });
+}
+
+// The keyring has answered: the send starts with the fields as they are now.
+void frmMail::accountFetched(const mail::MailAccount& account)
+{
+    m_fetchingAccount = false;
+    if (mail::SendFlow* flow = m_sendFlow.get()) {
+        mail::MailDraft ready = readDraft();
+        ready.account = account;
+        flow->SendMail(ready);
+    }
+    refreshBars();
 }
 
 // The HTML of the editor as the user sees it; the converter walks the

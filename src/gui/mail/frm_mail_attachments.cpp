@@ -3,7 +3,8 @@
 #include <QListWidget>
 
 #include "core/mail/attachment_weights.h"
-#include "core/mail/preview_group.h"
+#include "core/app/paths.h"
+#include "core/convert/thumbnail.h"
 #include "gui/app/background_task.h"
 #include "gui/mail/attachment_list_widget.h"
 #include "gui/mail/attachment_preview.h"
@@ -97,7 +98,7 @@ void frmMail::clickEntry(int row)
     syncCheck(row);
     showWeights();
     const std::string path = lstAttachments->pathAt(row).toStdString();
-    if (mail::previewGroupOf(path) == mail::PreviewGroup::None) {
+    if (convert::PreviewKindOf(app::GetExtension(path, false)) == convert::PreviewKind::None) {
         imgEngine1->slideUp();
         return;
     }

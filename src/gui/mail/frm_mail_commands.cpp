@@ -6,7 +6,7 @@
 
 #include "core/app/paths.h"
 #include "core/html/rich_text_document.h"
-#include "core/mail/doc_import.h"
+#include "core/mail/word_import.h"
 #include "gui/app/background_task.h"
 #include "gui/mail/attachment_list_widget.h"
 #include "gui/mail/attachment_preview.h"
@@ -144,7 +144,7 @@ void frmMail::importWordDocument(const QString& path)
             if (ok) {
                 const html::Status loaded = rtfMail->setTextRTF(*rtf);
                 ok = loaded.ok();
-                if (!ok) warn(this, QString::fromStdString(mail::kDocImportFailedText));
+                if (!ok) warn(this, QString::fromUtf8(mail::kWordConversionFailedText));
             } else {
                 warn(this, QString::fromStdString(rtf.error().message));
             }

@@ -20,8 +20,8 @@ Decoded decode(const std::string& path, QSize box)
         return {QImage(), QString::fromStdString(thumbnail.error().message)};
     }
     const convert::Thumbnail& t = *thumbnail;
-    const QImage::Format format = t.channels == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
-    QImage view(t.pixels.data(), t.width, t.height, qsizetype(t.stride), format);
+    const QImage::Format format = t.bands == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+    QImage view(t.data.data(), t.width, t.height, qsizetype(t.stride), format);
     return {view.copy(), QString()};  // the copy owns its pixels
 }
 

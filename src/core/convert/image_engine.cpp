@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -16,19 +17,19 @@ namespace ambrelo::convert {
 namespace {
 
 constexpr int kJpegQuality = 85;
-// Larger images are refused rather than risking gigabytes for one file
-// (16384 x 16384; no camera comes near it).
-constexpr long long kMaxPixels = 1LL << 28;
-constexpr long long kMaxFileBytes = 1LL << 30;  // the source is held in memory
 
 Result<std::vector<unsigned char>> readWholeFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return makeError(kEngineFileMissing, "fichier introuvable");
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return makeError(2, "fichier introuvable ou illisible");
+    if (!in) return makeError(kEngineFileMissing, "fichier introuvable ou illisible");
     const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes) return makeError(2, "fichier illisible ou trop gros");
+    if (size < 0) return makeError(kEngineReadFailed, "lecture impossible");
+    if (size > kMaxSourceBytes) return makeError(kEngineFileTooLarge, "fichier trop gros");
+    if (size == 0) return makeError(kEngineFileEmpty, "fichier vide");
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return makeError(2, "lecture impossible");
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return makeError(kEngineReadFailed, "lecture impossible");
     return bytes;
 }
 
@@ -48,6 +49,8 @@ struct ImageEngine::State {
     std::array<bool, 5> options{};
     bool rawCameraWb = false;
     bool rawAutoBright = false;
+    bool rawPreview = false;  // "GetThumbnail"
+    bool strict = false;
 
     Kind kind = Kind::None;
     std::vector<unsigned char> bytes;  // the source file (Source, Raw)
@@ -55,6 +58,9 @@ struct ImageEngine::State {
     int storedWidth = 0;  // as stored in the file, before the orientation
     int storedHeight = 0;
     bool quarterTurn = false;
+    // EXIF orientation imposed on the pixels instead of the one they carry
+    // (an embedded raw preview follows its raw file's); 0 for none.
+    int orientation = 0;
     int width = 0;  // current upright size
     int height = 0;
     vips::ImagePtr pixels;  // computed image (after Resample or Save)
@@ -62,6 +68,9 @@ struct ImageEngine::State {
     bool on(EngineOption option) const { return options[static_cast<std::size_t>(option)]; }
     Result<void> openSource(const std::string& ext);
     Result<void> decodeWithMagick(const std::string& ext);
+    Result<void> adoptDecoded(vips::ImagePtr image);
+    bool openRawPreview();
+    void imposeOrientation(VipsImage* image) const;
     Result<vips::ImagePtr> render(int targetWidth, int targetHeight) const;
     Result<vips::ImagePtr> renderSource(int targetWidth, int targetHeight) const;
     Result<vips::ImagePtr> renderRaw(int targetWidth, int targetHeight) const;
@@ -72,14 +81,15 @@ Result<void> ImageEngine::State::openSource(const std::string& ext) {
     // A class name such as "VipsForeignLoadJpegSource".
     const std::string loader = app::lowerAscii(vips::findLoader(source.get()));
     if (loader.empty() || loader.find("magick") != std::string::npos) return decodeWithMagick(ext);
-    Result<vips::ImagePtr> header = vips::open(source.get(), false, 1);
+    Result<vips::ImagePtr> header = vips::open(source.get(), false, 1, strict);
     if (!header) return header.error();
     VipsImage* image = header->get();
     kind = Kind::Source;
     isJpeg = loader.find("jpeg") != std::string::npos;
     storedWidth = image->Xsize;
     storedHeight = image->Ysize;
-    quarterTurn = on(EngineOption::AutoRotate) && vips_image_get_orientation_swap(image);
+    const bool swaps = orientation > 0 ? orientation >= 5 : vips_image_get_orientation_swap(image);
+    quarterTurn = on(EngineOption::AutoRotate) && swaps;
     width = quarterTurn ? storedHeight : storedWidth;
     height = quarterTurn ? storedWidth : storedHeight;
     return {};
@@ -88,13 +98,18 @@ Result<void> ImageEngine::State::openSource(const std::string& ext) {
 Result<void> ImageEngine::State::decodeWithMagick(const std::string& ext) {
     Result<vips::ImagePtr> decoded = vips::openWithMagick(bytes, ext);
     if (!decoded) return decoded.error();
-    vips::ImagePtr image = std::move(*decoded);
+    return adoptDecoded(std::move(*decoded));
+}
+
+// Makes fully decoded pixels the current image, in sRGB and upright.
+Result<void> ImageEngine::State::adoptDecoded(vips::ImagePtr image) {
     if (on(EngineOption::ToSrgb)) {
         Result<vips::ImagePtr> srgb = vips::toSrgb(image.get());
         if (!srgb) return srgb.error();
         image = std::move(*srgb);
     }
     if (on(EngineOption::AutoRotate)) {
+        imposeOrientation(image.get());
         Result<vips::ImagePtr> upright = vips::autorotate(image.get());
         if (!upright) return upright.error();
         image = std::move(*upright);
@@ -109,6 +124,42 @@ Result<void> ImageEngine::State::decodeWithMagick(const std::string& ext) {
     return {};
 }
 
+// `image` must be one that nothing else uses yet (fresh from an operation).
+void ImageEngine::State::imposeOrientation(VipsImage* image) const {
+    if (orientation > 0) vips_image_set_int(image, VIPS_META_ORIENTATION, orientation);
+}
+
+// Swaps a camera raw source for the preview the camera stored in it: far
+// cheaper than developing the sensor data. False (and the raw source kept)
+// when there is none or it cannot be read.
+bool ImageEngine::State::openRawPreview() {
+    Result<RawPreview> preview = ExtractRawPreview(bytes);
+    if (!preview) return false;
+    std::vector<unsigned char> rawFile = std::move(bytes);
+    orientation = preview->orientation;
+    Result<void> opened = makeError(kEngineDecodeFailed, "aperçu illisible");
+    if (!preview->jpeg.empty()) {
+        bytes = std::move(preview->jpeg);
+        vips::SourcePtr source = vips::memorySource(bytes);
+        // Only a real JPEG: anything else in there is not worth a second
+        // decoder's time when the sensor data can be developed instead.
+        if (app::lowerAscii(vips::findLoader(source.get())).find("jpeg") != std::string::npos) {
+            opened = openSource("jpg");
+        }
+    } else {
+        const RawPixels& bitmap = preview->bitmap;
+        Result<vips::ImagePtr> image =
+            vips::fromPixels(bitmap.data.data(), bitmap.data.size(), bitmap.width, bitmap.height, bitmap.bands);
+        opened = image ? adoptDecoded(std::move(*image)) : Result<void>(image.error());
+    }
+    if (opened) return true;
+    kind = Kind::None;
+    pixels.reset();
+    orientation = 0;
+    bytes = std::move(rawFile);
+    return false;
+}
+
 Result<vips::ImagePtr> ImageEngine::State::render(int targetWidth, int targetHeight) const {
     switch (kind) {
     case Kind::Source: return renderSource(targetWidth, targetHeight);
@@ -120,7 +171,7 @@ Result<vips::ImagePtr> ImageEngine::State::render(int targetWidth, int targetHei
     }
     case Kind::None: break;
     }
-    return makeError(3, "aucune image chargée");
+    return makeError(kEngineNoImage, "aucune image chargée");
 }
 
 // Decode (scaled down by the JPEG decoder itself when allowed), convert,
@@ -140,7 +191,7 @@ Result<vips::ImagePtr> ImageEngine::State::renderSource(int targetWidth, int tar
         }
     }
     vips::SourcePtr source = vips::memorySource(bytes);
-    Result<vips::ImagePtr> image = vips::open(source.get(), isJpeg, shrink);
+    Result<vips::ImagePtr> image = vips::open(source.get(), isJpeg, shrink, strict);
     if (!image) return image;
     if (on(EngineOption::ToSrgb)) {
         image = vips::toSrgb(image->get());
@@ -150,6 +201,7 @@ Result<vips::ImagePtr> ImageEngine::State::renderSource(int targetWidth, int tar
     if (!image) return image;
     image = vips::materialize(image->get());
     if (!image || !on(EngineOption::AutoRotate)) return image;
+    imposeOrientation(image->get());
     return vips::autorotate(image->get());
 }
 
@@ -157,8 +209,9 @@ Result<vips::ImagePtr> ImageEngine::State::renderRaw(int targetWidth, int target
     RawDevelopOptions raw;
     raw.cameraWhiteBalance = rawCameraWb;
     raw.autoBrightness = rawAutoBright;
-    raw.halfSize = on(EngineOption::ShrinkOnLoad) &&
-                       std::min(width / 2, height / 2) >= 2 * std::min(targetWidth, targetHeight);
+    // A preview asked of a file without one is only a preview too.
+    raw.halfSize = rawPreview || (on(EngineOption::ShrinkOnLoad) &&
+                                  std::min(width / 2, height / 2) >= 2 * std::min(targetWidth, targetHeight));
     Result<RawPixels> developed = DevelopRaw(bytes, raw);
     if (!developed) return developed.error();
     const RawPixels& developedPixels = *developed;
@@ -193,15 +246,18 @@ void ImageEngine::SetOption(EngineOption option, bool on) {
     m_state->options[static_cast<std::size_t>(option)] = on;
 }
 
+void ImageEngine::SetStrictDecoding(bool on) { m_state->strict = on; }
+
 void ImageEngine::SetParameter(std::string_view name, std::string_view value) {
     const bool on = value == "1";
     if (name == "RAW_UseCameraWB") m_state->rawCameraWb = on;
     if (name == "RAW_AutoAdjustColors") m_state->rawAutoBright = on;
+    if (name == "GetThumbnail") m_state->rawPreview = on;
 }
 
 Result<void> ImageEngine::Load(const std::string& path) {
     Release();
-    if (!Init()) return makeError(4, "bibliothèque d'images indisponible");
+    if (!Init()) return makeError(kEngineUnavailable, "bibliothèque d'images indisponible");
     Result<std::vector<unsigned char>> bytes = readWholeFile(path);
     if (!bytes) return bytes.error();
     State& s = *m_state;
@@ -212,15 +268,17 @@ Result<void> ImageEngine::Load(const std::string& path) {
     std::optional<Result<std::pair<int, int>>> rawSize;
     if (IsCameraRaw(ext)) rawSize = RawUprightSize(s.bytes);
     if (rawSize && rawSize->ok()) {
-        s.kind = State::Kind::Raw;
-        s.width = (*rawSize)->first;
-        s.height = (*rawSize)->second;
+        if (!s.rawPreview || !s.openRawPreview()) {
+            s.kind = State::Kind::Raw;
+            s.width = (*rawSize)->first;
+            s.height = (*rawSize)->second;
+        }
     } else {
         // Not raw after all (".raw" is a loose name): try the other decoders.
         opened = s.openSource(ext);
     }
-    if (opened && static_cast<long long>(s.width) * s.height > kMaxPixels) {
-        opened = makeError(5, "image trop grande");
+    if (opened && static_cast<long long>(s.width) * s.height > kMaxImagePixels) {
+        opened = makeError(kEngineImageTooLarge, "image trop grande");
     }
     if (!opened) Release();
     return opened;
@@ -239,11 +297,11 @@ int ImageEngine::Height() const { return m_state->kind == State::Kind::None ? 0 
 
 Result<void> ImageEngine::Resample(int newWidth, int newHeight) {
     State& s = *m_state;
-    if (s.kind == State::Kind::None) return makeError(3, "aucune image chargée");
+    if (s.kind == State::Kind::None) return makeError(kEngineNoImage, "aucune image chargée");
     if (newWidth == -1 && newHeight > 0) newWidth = std::max(1, roundedRatio(s.width, newHeight, s.height));
     if (newHeight == -1 && newWidth > 0) newHeight = std::max(1, roundedRatio(s.height, newWidth, s.width));
-    if (newWidth <= 0 || newHeight <= 0 || static_cast<long long>(newWidth) * newHeight > kMaxPixels) {
-        return makeError(6, "dimensions demandées invalides");
+    if (newWidth <= 0 || newHeight <= 0 || static_cast<long long>(newWidth) * newHeight > kMaxImagePixels) {
+        return makeError(kEngineBadSize, "dimensions demandées invalides");
     }
     Result<vips::ImagePtr> pixels = s.render(newWidth, newHeight);
     if (!pixels) return pixels.error();
@@ -257,7 +315,7 @@ Result<void> ImageEngine::Resample(int newWidth, int newHeight) {
 
 Result<std::vector<unsigned char>> ImageEngine::SaveToBuffer(std::string_view extension) {
     State& s = *m_state;
-    if (s.kind == State::Kind::None) return makeError(3, "aucune image chargée");
+    if (s.kind == State::Kind::None) return makeError(kEngineNoImage, "aucune image chargée");
     if (s.kind != State::Kind::Decoded) {
         if (Result<void> full = Resample(s.width, s.height); !full) return full.error();
     }
@@ -279,8 +337,31 @@ Result<void> ImageEngine::Save(const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
     out.close();
-    if (!out) return makeError(7, "écriture impossible");
+    if (!out) return makeError(kEngineWriteFailed, "écriture impossible");
     return {};
+}
+
+Result<PixelBuffer> ImageEngine::GetPixels() {
+    State& s = *m_state;
+    if (s.kind == State::Kind::None) return makeError(kEngineNoImage, "aucune image chargée");
+    if (s.kind != State::Kind::Decoded) {
+        if (Result<void> full = Resample(s.width, s.height); !full) return full.error();
+    }
+    Result<vips::ImagePtr> rgb = vips::toRgb8(s.pixels.get());
+    if (!rgb) return rgb.error();
+    VipsImage* image = rgb->get();
+    std::size_t size = 0;
+    void* memory = vips_image_write_to_memory(image, &size);
+    if (!memory) return vips::lastError("décodage");
+    PixelBuffer out;
+    out.width = image->Xsize;
+    out.height = image->Ysize;
+    out.bands = image->Bands;
+    out.stride = std::size_t(out.width) * std::size_t(out.bands);
+    const auto* first = static_cast<const unsigned char*>(memory);
+    out.data.assign(first, first + size);
+    g_free(memory);
+    return out;
 }
 
 void ImageEngine::Release() {
@@ -290,6 +371,7 @@ void ImageEngine::Release() {
     s.pixels.reset();
     s.isJpeg = false;
     s.quarterTurn = false;
+    s.orientation = 0;
     s.storedWidth = s.storedHeight = s.width = s.height = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,6 +9,37 @@
 #include "core/result.h"
 
 namespace ambrelo::convert {
+
+// Error codes of ImageEngine (LibRaw's own negative codes also come through
+// for camera raw files that fail to develop).
+enum EngineError {
+    kEngineDecodeFailed = 1,   // not a picture libvips or ImageMagick can read
+    kEngineFileMissing = 2,    // no such regular file, or it cannot be opened
+    kEngineNoImage = 3,        // nothing loaded
+    kEngineUnavailable = 4,    // libvips could not start
+    kEngineImageTooLarge = 5,  // more than kMaxImagePixels
+    kEngineBadSize = 6,        // a resample to an impossible size
+    kEngineWriteFailed = 7,
+    kEngineFileTooLarge = 9,   // more than kMaxSourceBytes
+    kEngineFileEmpty = 10,
+    kEngineReadFailed = 11,    // the file shrank or failed while being read
+};
+
+// The source is held in memory while it is converted.
+inline constexpr long long kMaxSourceBytes = 1LL << 30;
+// Larger images are refused rather than risking gigabytes for one file
+// (16384 x 16384; no camera comes near it).
+inline constexpr long long kMaxImagePixels = 1LL << 28;
+
+// Interleaved 8-bit sRGB pixels, rows top to bottom: 3 bands (RGB) or 4
+// (RGBA, straight alpha). `stride` is the length of a row in bytes.
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    int bands = 0;
+    std::size_t stride = 0;
+    std::vector<unsigned char> data;
+};
 
 // The five switches the program turns on before its first image.
 enum class EngineOption {
@@ -36,9 +68,16 @@ public:
     ImageEngine& operator=(const ImageEngine&) = delete;
 
     void SetOption(EngineOption option, bool on);
-    // Named input parameters: "RAW_UseCameraWB" and "RAW_AutoAdjustColors"
-    // ("1" or "0"). Unknown names are ignored.
+    // Named input parameters, "1" or "0": "RAW_UseCameraWB" and
+    // "RAW_AutoAdjustColors" for developing camera raw; "GetThumbnail" makes
+    // Load take a camera raw file's embedded preview instead of its sensor
+    // data (a file without one is developed at half size). Unknown names are
+    // ignored.
     void SetParameter(std::string_view name, std::string_view value);
+
+    // Off (the default): a file whose data ends early or is damaged past its
+    // header gives what could be decoded, the rest filled. On: it fails.
+    void SetStrictDecoding(bool on);
 
     // Makes `path` the current image. The format is found from the content
     // (and the extension for formats that carry no signature).
@@ -59,6 +98,9 @@ public:
     Result<std::vector<unsigned char>> SaveToBuffer(std::string_view extension);
     // Encodes and writes to `path` (format from its extension), replacing it.
     Result<void> Save(const std::string& path);
+    // The current image's pixels (computed at full size when no Resample
+    // ran), ready for a screen.
+    Result<PixelBuffer> GetPixels();
     // Drops the current image and the source held in memory.
     void Release();
 

@@ -22,7 +22,42 @@ int openBuffer(LibRaw& raw, const std::vector<unsigned char>& file) {
     return raw.open_buffer(const_cast<unsigned char*>(file.data()), file.size());
 }
 
+// LibRaw's orientation ("flip": 0 none, 3 half turn, 5 quarter turn
+// anticlockwise, 6 quarter turn clockwise, odd ones mirrored) as EXIF
+// numbers it.
+int exifOrientation(int flip) {
+    constexpr int kExifOfFlip[8] = {1, 2, 4, 3, 5, 8, 6, 7};
+    return flip >= 0 && flip < 8 ? kExifOfFlip[flip] : 1;
+}
+
 }  // namespace
+
+Result<RawPreview> ExtractRawPreview(const std::vector<unsigned char>& file) {
+    auto raw = std::make_unique<LibRaw>();
+    if (const int rc = openBuffer(*raw, file); rc != LIBRAW_SUCCESS) return rawError("ouverture", rc);
+    if (const int rc = raw->unpack_thumb(); rc != LIBRAW_SUCCESS) return rawError("aperçu", rc);
+    const libraw_thumbnail_t& thumb = raw->imgdata.thumbnail;
+    RawPreview preview;
+    preview.orientation = exifOrientation(raw->imgdata.sizes.flip);
+    const auto* data = reinterpret_cast<const unsigned char*>(thumb.thumb);
+    const std::size_t length = thumb.tlength;
+    if (!data || length == 0) return makeError(LIBRAW_NO_THUMBNAIL, "fichier raw sans aperçu");
+    if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG) {
+        preview.jpeg.assign(data, data + length);
+        return preview;
+    }
+    const std::size_t expected =
+        std::size_t(thumb.twidth) * std::size_t(thumb.theight) * std::size_t(thumb.tcolors > 0 ? thumb.tcolors : 0);
+    if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP && (thumb.tcolors == 1 || thumb.tcolors == 3) &&
+        expected > 0 && expected <= length) {
+        preview.bitmap.width = thumb.twidth;
+        preview.bitmap.height = thumb.theight;
+        preview.bitmap.bands = thumb.tcolors;
+        preview.bitmap.data.assign(data, data + expected);
+        return preview;
+    }
+    return makeError(LIBRAW_UNSUPPORTED_THUMBNAIL, "fichier raw : aperçu dans un format inattendu");
+}
 
 Result<std::pair<int, int>> RawUprightSize(const std::vector<unsigned char>& file) {
     auto raw = std::make_unique<LibRaw>();

@@ -78,14 +78,16 @@ std::string findLoader(VipsSource* source) {
     return loader;
 }
 
-Result<ImagePtr> open(VipsSource* source, bool isJpeg, int jpegShrink) {
+Result<ImagePtr> open(VipsSource* source, bool isJpeg, int jpegShrink, bool strict) {
     VipsImage* out = nullptr;
     int rc = 0;
+    const VipsFailOn failOn = strict ? VIPS_FAIL_ON_TRUNCATED : VIPS_FAIL_ON_NONE;
     if (isJpeg && jpegShrink > 1) {
         rc = vips_jpegload_source(source, &out, "shrink", jpegShrink, "access",
-                                  VIPS_ACCESS_SEQUENTIAL, nullptr);
+                                  VIPS_ACCESS_SEQUENTIAL, "fail_on", failOn, nullptr);
     } else {
-        out = vips_image_new_from_source(source, "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+        out = vips_image_new_from_source(source, "", "access", VIPS_ACCESS_SEQUENTIAL, "fail_on", failOn,
+                                         nullptr);
     }
     return wrap(rc, out, "format non reconnu ou fichier endommagé");
 }
@@ -192,6 +194,33 @@ Result<ImagePtr> toUchar(VipsImage* in) {
     if (in->BandFmt == VIPS_FORMAT_UCHAR) return ref(in);
     VipsImage* out = nullptr;
     const int rc = vips_cast(in, &out, VIPS_FORMAT_UCHAR, "shift", TRUE, nullptr);
+    return wrap(rc, out, "conversion");
+}
+
+Result<ImagePtr> toRgb8(VipsImage* in) {
+    Result<ImagePtr> image = toUchar(in);
+    if (!image) return image;
+    VipsImage* narrow = image->get();
+    const bool alpha = vips_image_hasalpha(narrow);
+    const int colours = narrow->Bands - (alpha ? 1 : 0);
+    std::vector<ImagePtr> bands;
+    auto band = [&](int index) -> bool {
+        VipsImage* out = nullptr;
+        if (vips_extract_band(narrow, &out, index, nullptr) != 0) return false;
+        bands.emplace_back(out);
+        return true;
+    };
+    bool ok = true;
+    for (int b = 0; ok && b < 3; ++b) ok = band(colours >= 3 ? b : 0);
+    if (ok && alpha) ok = band(narrow->Bands - 1);
+    if (!ok) return lastError("conversion");
+    std::vector<VipsImage*> parts;
+    for (const ImagePtr& part : bands) parts.push_back(part.get());
+    VipsImage* joined = nullptr;
+    if (vips_bandjoin(parts.data(), &joined, int(parts.size()), nullptr) != 0) return lastError("conversion");
+    ImagePtr rgb(joined);
+    VipsImage* out = nullptr;
+    const int rc = vips_copy(rgb.get(), &out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
     return wrap(rc, out, "conversion");
 }
 

@@ -31,7 +31,9 @@ std::string findLoader(VipsSource* source);
 
 // Opens the image (header only, pixels on demand, read top to bottom).
 // `jpegShrink` > 1 asks the JPEG decoder to scale down by 2, 4 or 8.
-Result<ImagePtr> open(VipsSource* source, bool isJpeg, int jpegShrink);
+// `strict` makes data that ends early or fails to decode an error; otherwise
+// the decoder keeps what it could read.
+Result<ImagePtr> open(VipsSource* source, bool isJpeg, int jpegShrink, bool strict = false);
 
 // Decodes a file through ImageMagick, all at once.
 Result<ImagePtr> openWithMagick(const std::vector<unsigned char>& bytes, std::string_view ext);
@@ -46,6 +48,9 @@ Result<ImagePtr> resizeTo(VipsImage* in, int width, int height);
 Result<ImagePtr> autorotate(VipsImage* in);
 Result<ImagePtr> flattenOnWhite(VipsImage* in);
 Result<ImagePtr> toUchar(VipsImage* in);
+// 8-bit sRGB with 3 bands, or 4 when the image has alpha: grey is spread
+// over three bands, extra bands are dropped.
+Result<ImagePtr> toRgb8(VipsImage* in);
 // Computes every pixel now, into memory.
 Result<ImagePtr> materialize(VipsImage* in);
 

@@ -94,9 +94,9 @@ std::vector<std::string> listNames(const std::string& folder) {
     return names;
 }
 
-void writeSyntheticDng(const std::string& path, int width, int height, int orientation) {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
+namespace {
+
+void writeMosaic(TIFF* tif, int width, int height, int orientation) {
     const uint8_t dngVersion[4] = {1, 4, 0, 0};
     const uint16_t cfaDims[2] = {2, 2};
     const uint8_t cfaPattern[4] = {0, 1, 1, 2};  // R G / G B
@@ -139,6 +139,60 @@ void writeSyntheticDng(const std::string& path, int width, int height, int orien
         }
         ASSERT_EQ(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0), 1);
     }
+}
+
+void writePreview(TIFF* tif, int orientation, DngPreview preview, int width, int height) {
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(orientation));
+    if (preview == DngPreview::Jpeg) {
+        // A whole JPEG file as the one strip, as cameras store it.
+        const std::string jpegPath = (fs::temp_directory_path() / "ambrelo-preview-XXXXXX").string();
+        std::string name = jpegPath;
+        const int fd = ::mkstemp(name.data());
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        makeImage(name + ".jpg", width, height, "xc:#00c000");
+        std::string jpeg = readFile(name + ".jpg");
+        ::unlink(name.c_str());
+        ::unlink((name + ".jpg").c_str());
+        ASSERT_FALSE(jpeg.empty());
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        ASSERT_EQ(TIFFWriteRawStrip(tif, 0, jpeg.data(), tmsize_t(jpeg.size())), tmsize_t(jpeg.size()));
+    } else {
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
+        for (std::size_t x = 0; x < row.size(); x += 3) {
+            row[x] = 0;
+            row[x + 1] = 192;
+            row[x + 2] = 0;
+        }
+        for (int y = 0; y < height; ++y) ASSERT_EQ(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0), 1);
+    }
+}
+
+}  // namespace
+
+void writeSyntheticDng(const std::string& path, int width, int height, int orientation) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    writeMosaic(tif, width, height, orientation);
+    TIFFClose(tif);
+}
+
+void writeSyntheticDngWithPreview(const std::string& path, int width, int height, int orientation,
+                                  DngPreview preview, int previewWidth, int previewHeight) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    writeMosaic(tif, width, height, orientation);
+    ASSERT_EQ(TIFFWriteDirectory(tif), 1);
+    writePreview(tif, orientation, preview, previewWidth, previewHeight);
     TIFFClose(tif);
 }
 

@@ -27,6 +27,13 @@ std::vector<std::string> listNames(const std::string& folder);  // sorted, hidde
 // white balance. The left half shows a red scene, the right half a blue one.
 void writeSyntheticDng(const std::string& path, int width, int height, int orientation = 1);
 
+// The same raw file carrying, in a second directory, the small rendering a
+// camera stores beside its sensor data: a plain green picture of
+// previewWidth x previewHeight, as a JPEG stream or as 8-bit RGB pixels.
+enum class DngPreview { Jpeg, Bitmap };
+void writeSyntheticDngWithPreview(const std::string& path, int width, int height, int orientation,
+                                  DngPreview preview, int previewWidth, int previewHeight);
+
 // An image as read back by libvips, for checks.
 struct ImageInfo {
     bool ok = false;

@@ -69,13 +69,20 @@ bool isRunning(pid_t pid) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
-// The RTF the editor would hand over, converted once by LibreOffice into a
-// Word 97 document shared by the tests that need a real one.
+// The RTF the editor would hand over, converted by LibreOffice into a Word
+// 97 document, made once per process and only for the tests that need it.
 class WordImport : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void TearDownTestSuite() {
+        delete s_fixtures;
+        s_fixtures = nullptr;
+    }
+
+    // Skips the test without LibreOffice; otherwise makes the document.
+    void requireLibreOffice() {
         s_soffice = findSoffice();
-        if (s_soffice.empty()) return;
+        if (s_soffice.empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+        if (s_fixtures) return;
         s_fixtures = new TempDir;
         const std::string rtf =
             "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 "
@@ -88,14 +95,6 @@ protected:
         ASSERT_TRUE(made.ok() && made->exited) << "LibreOffice could not make the fixture";
         s_document = *s_fixtures / "letter.doc";
         ASSERT_EQ(slurp(s_document).substr(0, 8), kOle2Magic) << "the fixture is not a Word 97 file";
-    }
-    static void TearDownTestSuite() {
-        delete s_fixtures;
-        s_fixtures = nullptr;
-    }
-
-    void requireLibreOffice() {
-        if (s_soffice.empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     }
 
     WordImportOptions options(const std::string& program = "soffice") const {
@@ -127,6 +126,7 @@ void expectError(const Result<std::string>& result, WordImportError code, const 
 // nothing: the text and the bold come back, and nothing is left behind.
 TEST_F(WordImport, WordDocumentComesBackAsRtfWithItsTextAndBold) {
     requireLibreOffice();
+    if (HasFatalFailure() || IsSkipped()) return;
     const std::string hostile = dir / "-n 'x\" $(touch pwned) ; rm -rf y.doc";
     fs::copy_file(s_document, hostile);
     Result<std::string> rtf = importWordDocument(hostile, options(s_soffice));
@@ -148,6 +148,7 @@ TEST_F(WordImport, WordDocumentComesBackAsRtfWithItsTextAndBold) {
 
 TEST_F(WordImport, DamagedWordDocumentFails) {
     requireLibreOffice();
+    if (HasFatalFailure() || IsSkipped()) return;
     std::string damaged = slurp(s_document);
     ASSERT_GT(damaged.size(), 4096U);
     damaged.replace(1024, 3072, 3072, 'A');  // the header and the stream names stay

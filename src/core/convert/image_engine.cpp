@@ -146,7 +146,7 @@ bool ImageEngine::State::openRawPreview() {
         if (app::lowerAscii(vips::findLoader(source.get())).find("jpeg") != std::string::npos) {
             opened = openSource("jpg");
         }
-    } else {
+    } else if (static_cast<long long>(preview->bitmap.width) * preview->bitmap.height <= kMaxImagePixels) {
         const RawPixels& bitmap = preview->bitmap;
         Result<vips::ImagePtr> image =
             vips::fromPixels(bitmap.data.data(), bitmap.data.size(), bitmap.width, bitmap.height, bitmap.bands);

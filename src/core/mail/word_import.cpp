@@ -76,6 +76,7 @@ public:
     explicit PrivateFolder(const std::string& root) {
         std::error_code ec;
         const fs::path base = root.empty() ? fs::temp_directory_path(ec) : fs::path(root);
+        if (ec || base.empty()) return;  // never the current folder by default
         std::string pattern = (base / "ambrelo-doc-XXXXXX").string();
         if (::mkdtemp(pattern.data())) m_path = pattern;
     }

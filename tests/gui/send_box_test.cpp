@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTextBlock>
@@ -71,6 +72,7 @@ private slots:
     void saveNameDecidesTheFormat_data();
     void saveNameDecidesTheFormat();
     void saveAndOpenThroughRealFiles();
+    void openingOtherFiles();
     void styleFlagsOutliveTheBox();
     void alignmentStaysAsChosen();
     void clipboardIsPlainText();
@@ -319,6 +321,42 @@ void SendBoxTest::saveAndOpenThroughRealFiles()
     QCOMPARE(QString::fromStdU16String(f.box->rtfMail->Text()), QStringLiteral("Bonjour à tous\r\nÀ bientôt"));
     f.box->rtfMail->setSelStart(1);
     QVERIFY(f.box->rtfMail->SelBold());
+}
+
+// A file that is not RTF opens as plain text; a ".doc" that is no Word
+// document is refused with a French warning and the message stays as it was.
+void SendBoxTest::openingOtherFiles()
+{
+    SendBoxFixture f;
+    f.open();
+    QSignalSpy loaded(f.box.get(), &frmMail::messageLoaded);
+    const QString notes = f.folders.path() + "/notes.txt";
+    QFile text(notes);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("{pas du RTF}\nLigne deux");
+    text.close();
+    f.box->openMessageFile(notes);
+    QVERIFY(loaded.wait(10000));
+    QCOMPARE(QString::fromStdU16String(f.box->rtfMail->Text()), QStringLiteral("{pas du RTF}\r\nLigne deux"));
+
+    const QString fake = f.folders.path() + "/lettre.doc";
+    QFile doc(fake);
+    QVERIFY(doc.open(QIODevice::WriteOnly));
+    doc.write("Ceci n'est pas un document Word.");
+    doc.close();
+    QString warning;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    auto watch = onNextModal([&](QWidget& modal) {
+        warning = static_cast<QMessageBox&>(modal).text();
+        icon = static_cast<QMessageBox&>(modal).icon();
+    });
+    f.box->openMessageFile(fake);
+    QTRY_VERIFY_WITH_TIMEOUT(*watch, 20000);
+    QTRY_COMPARE(loaded.count(), 2);
+    QCOMPARE(loaded.last().at(0).toBool(), false);
+    QVERIFY2(warning.startsWith(QStringLiteral("Impossible d'importer ce document")), qPrintable(warning));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(QString::fromStdU16String(f.box->rtfMail->Text()), QStringLiteral("{pas du RTF}\r\nLigne deux"));
 }
 
 void SendBoxTest::styleFlagsOutliveTheBox()

@@ -9,6 +9,7 @@
 
 #include "gui/mail/attachment_list_widget.h"
 #include "gui/mail/mail_bars.h"
+#include "gui/mail/mail_forms.h"
 #include "gui/mail/rich_text_editor.h"
 #include "send_box_support.h"
 
@@ -44,6 +45,7 @@ private slots:
     void emptyAccountFieldOpensTheDialog();
     void splitAdviceCancelRestoresThePanes();
     void serverDownLeavesTheBoxUsable();
+    void closingStopsASendInProgress();
 };
 
 void SendBoxSendingTest::emptyToAsksForAnAddress()
@@ -140,6 +142,35 @@ void SendBoxSendingTest::serverDownLeavesTheBoxUsable()
     f.box->runCommand(kEnvoyer);
     QCOMPARE(f.accountFetches, 2);
     QTRY_VERIFY_WITH_TIMEOUT(statusText(*f.box).startsWith(QStringLiteral("Error ")), 20000);
+}
+
+// A server that accepts and then says nothing: the widget's end closes the
+// send box, which stops the send and waits for its worker first.
+void SendBoxSendingTest::closingStopsASendInProgress()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    DataFolders folders;
+    app::AppState state;
+    QWidget widget;
+    widget.setGeometry(700, 40, 500, 700);
+    SendBoxServices services;
+    services.fetchAccount = [&silent](std::function<void(const mail::MailAccount&)> ready) {
+        ready(accountOn("127.0.0.1:" + QString::number(silent.serverPort())));
+    };
+    MailForms forms(services);
+    forms.openSendBox(state, widget);
+    frmMail& box = *forms.sendBox();
+    box.txtTo->setText(QStringLiteral("paul@example.org"));
+    box.runCommand(kEnvoyer);
+    QTRY_COMPARE(statusText(box), QStringLiteral("Envoi... "));
+    QVERIFY(box.isSending());
+    QVERIFY(box.CommandBars->action(kArreter)->isEnabled());
+    QVERIFY(!box.CommandBars->action(kEnvoyer)->isEnabled());
+    forms.unload();
+    QVERIFY(!state.MailOpen);
+    QVERIFY(forms.sendBox() == nullptr);
+    QTest::qWait(200);  // nothing the stopped sender posts reaches a window that is gone
 }
 
 QTEST_MAIN(SendBoxSendingTest)

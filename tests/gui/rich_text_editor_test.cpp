@@ -20,6 +20,7 @@
 #include "core/html/rich_text_document.h"
 #include "core/html/rtf2html.h"
 #include "core/html/rtf_reader.h"
+#include "gui/mail/dark_style.h"
 #include "gui/mail/rich_text_editor.h"
 
 using namespace ambrelo;
@@ -169,7 +170,8 @@ private slots:
     void savesAndLoadsRealFiles();
     void badInputFailsAndLeavesTheEditorUsable();
     void alignmentOfAnEmptyEditor();
-    void hasItsAccessibleName();
+    void hasItsNameAndPaperInADarkWindow();
+    void qtEditsAndUndoAreSeen();
 };
 
 void RichTextEditorTest::readsAndConvertsAsTheCoreModel_data()
@@ -487,7 +489,9 @@ void RichTextEditorTest::badInputFailsAndLeavesTheEditorUsable()
     const std::filesystem::path huge = folder / "huge.rtf";
     std::ofstream(huge).put('{');
     std::filesystem::resize_file(huge, html::kMaxRtfBytes + 1);   // sparse: costs no disk
-    for (const std::filesystem::path& bad : {folder / "absent.rtf", folder, huge}) {
+    const std::filesystem::path tooLong = folder / "long.txt";
+    std::ofstream(tooLong) << std::string(RichTextEditor::kMaxUnits + 1, 'a');
+    for (const std::filesystem::path& bad : {folder / "absent.rtf", folder, huge, tooLong}) {
         const html::Status s = editor.LoadFile(bad);
         QVERIFY2(!s.ok(), bad.c_str());
         QVERIFY(!s.error().message.empty());
@@ -523,10 +527,36 @@ void RichTextEditorTest::alignmentOfAnEmptyEditor()
     QCOMPARE(convert(editor, false).html, QString());
 }
 
-void RichTextEditorTest::hasItsAccessibleName()
+// The send box is dark; the message stays black on white, as it is mailed.
+void RichTextEditorTest::hasItsNameAndPaperInADarkWindow()
+{
+    QWidget window;
+    auto* editor = new RichTextEditor(&window);
+    ambrelo::gui::applyDarkStyle(window);
+    QCOMPARE(editor->accessibleName(), QStringLiteral("Message"));
+    QCOMPARE(editor->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(editor->palette().color(QPalette::Text), QColor(Qt::black));
+    QVERIFY(window.palette().color(QPalette::Base) != QColor(Qt::white));
+}
+
+// Changes made through QTextEdit's own API and its undo stack reach the
+// converter too.
+void RichTextEditorTest::qtEditsAndUndoAreSeen()
 {
     RichTextEditor editor;
-    QCOMPARE(editor.accessibleName(), QStringLiteral("Message"));
+    editor.setPlainText(QStringLiteral("un\ndeux"));
+    QCOMPARE(q(editor.Text()), QStringLiteral("un\r\ndeux"));
+    QTextCursor cursor(editor.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral(" trois"));
+    QCOMPARE(q(editor.Text()), QStringLiteral("un\r\ndeux trois"));
+    editor.undo();
+    QCOMPARE(q(editor.Text()), QStringLiteral("un\r\ndeux"));
+    select(editor, 0, 2);
+    editor.setSelBold(true);
+    editor.undo();
+    select(editor, 0, 1);
+    QVERIFY(!editor.SelBold());
 }
 
 QTEST_MAIN(RichTextEditorTest)

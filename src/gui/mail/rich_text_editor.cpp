@@ -326,13 +326,25 @@ void RichTextEditor::resetTypingFormat()
     }
 }
 
-void RichTextEditor::setRichText(const html::RichText& text) { render(text); }
+html::Status RichTextEditor::replaceContent(const html::RichText& text, const std::string& origin)
+{
+    if (text.size() > kMaxUnits) {
+        std::string message = "Le message est trop long pour l'éditeur (plus d'un million de caractères)";
+        return html::Error{html::ErrorCode::TooLarge, origin.empty() ? message + "." : message + " : " + origin};
+    }
+    render(text);
+    return html::Done{};
+}
 
+html::Status RichTextEditor::setRichText(const html::RichText& text) { return replaceContent(text, {}); }
+
+// Text too long for the editor is cut at kMaxUnits, as a text box with a
+// length limit does: this setter cannot fail.
 void RichTextEditor::setText(std::u16string_view text)
 {
     html::RichTextDocument fresh;
     fresh.setDefaultFormat(m_defaultFormat);
-    fresh.setText(text);
+    fresh.setText(text.substr(0, kMaxUnits));
     render(fresh.document());
 }
 
@@ -344,8 +356,7 @@ html::Status RichTextEditor::setTextRTF(std::string_view rtf)
     if (!text) {
         return text.error();
     }
-    render(text.value());
-    return html::Done{};
+    return replaceContent(text.value(), {});
 }
 
 html::Status RichTextEditor::LoadFile(const std::filesystem::path& path)
@@ -355,8 +366,7 @@ html::Status RichTextEditor::LoadFile(const std::filesystem::path& path)
     if (html::Status loaded = fresh.LoadFile(path); !loaded) {
         return loaded;
     }
-    render(fresh.document());
-    return html::Done{};
+    return replaceContent(fresh.document(), path.string());
 }
 
 // --- clipboard, drops and keys ---------------------------------------------
@@ -401,7 +411,7 @@ void RichTextEditor::insertFromMimeData(const QMimeData* source)
     m_stale = true;
     m_selFromWidget = true;
     m_showPending = false;
-    setSelText(source->text().toStdU16String());
+    setSelText(source->text().left(qsizetype(kMaxUnits)).toStdU16String());
 }
 
 // The real characters go to the clipboard: the "?" the converter reads for

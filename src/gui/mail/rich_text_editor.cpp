@@ -43,7 +43,12 @@ RichTextEditor::RichTextEditor(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, userMoved);
 }
 
-RichTextEditor::~RichTextEditor() = default;
+RichTextEditor::~RichTextEditor()
+{
+    // QTextEdit tears the document down after our members are gone.
+    disconnect(document(), nullptr, this, nullptr);
+    disconnect(this, nullptr, this, nullptr);
+}
 
 // --- the snapshot and the selection ----------------------------------------
 
@@ -182,8 +187,8 @@ void RichTextEditor::setSelText(std::u16string_view text)
         cursor.beginEditBlock();
         cursor.removeSelectedText();
         insertRichText(cursor, m.document(), from, to, m_pictures);
+        pushAlignments();   // paragraphs merged or split: one undo step with the text
         cursor.endEditBlock();
-        pushAlignments();
     }
     m_stale = true;
     m_selStart = to;
@@ -280,15 +285,17 @@ void RichTextEditor::setSelAlignment(int alignment)
     html::RichTextDocument& m = model();
     m.setSelAlignment(alignment);
     OwnChange own(*this);
+    QTextCursor caret = documentCursor(m_selStart, m_selStart);
+    caret.beginEditBlock();
     pushAlignments();
     // The paragraph of the caret too, even an empty one, so that what is
     // typed there next takes the alignment the user just chose.
     if (m_selLength == 0) {
-        QTextCursor caret = documentCursor(m_selStart, m_selStart);
         QTextBlockFormat format = caret.blockFormat();
         format.setAlignment(toQtAlignment(html::Alignment(alignment)));
         caret.setBlockFormat(format);
     }
+    caret.endEditBlock();
 }
 
 // --- whole content -----------------------------------------------------------

@@ -190,6 +190,11 @@ void RichTextEditorTest::readsAndConvertsAsTheCoreModel_data()
     QTest::newRow("pictures")
         << QByteArray("a{\\pict\\pngblip\\picw1\\pich1 89504e47}b{\\pict\\wmetafile8\\picw100\\pich100"
                       "\\picwgoal300\\pichgoal300 0102}c\\par{\\pict\\jpegblip\\picwgoal600\\pichgoal150 ffd8}");
+    QByteArray large;
+    for (int i = 0; i < 20; ++i) {
+        large += "{\\pict\\pngblip\\picwgoal15000\\pichgoal15000 89504e47}x";
+    }
+    QTest::newRow("pictures beyond what is shown") << large;
     QTest::newRow("foreign characters") << QByteArray("a\\f2\\'d6\\'d0\\f0 b\\u945?c\\u-10179?\\u-8704?d \\u1078?");
     QTest::newRow("links")
         << QByteArray("\\ul site<http://a.fr>\\ulnone  end $\\'a3$http://b.fr$\\'a3$label$\\'a3$ \\ul word\\ulnone  a>b");

@@ -434,6 +434,13 @@ QMimeData* RichTextEditor::createMimeDataFromSelection() const
     return mime;
 }
 
+// The message's pictures are given to the document when it is loaded; a
+// name the document asks for beyond them is never looked up as a file.
+QVariant RichTextEditor::loadResource(int, const QUrl&)
+{
+    return {};
+}
+
 void RichTextEditor::keyPressEvent(QKeyEvent* event)
 {
     if (m_showPending) {

@@ -110,15 +110,19 @@ bool sameReads(RichTextBox& editor, RichTextBox& core)
         return false;
     }
     const auto n = std::int64_t(core.Text().size());
+    std::vector<std::pair<std::int64_t, std::int64_t>> selections{{-5, 2}, {0, n + 10}, {n + 3, 1}};
     for (std::int64_t p = 0; p <= n; ++p) {
         for (const std::int64_t length : {0, 1, 3}) {
-            select(editor, p, length);
-            select(core, p, length);
-            const QString e = reads(editor), c = reads(core);
-            if (e != c) {
-                qWarning().noquote() << "at" << p << "length" << length << "\neditor:" << e << "\ncore:  " << c;
-                return false;
-            }
+            selections.emplace_back(p, length);
+        }
+    }
+    for (const auto& [start, length] : selections) {
+        select(editor, start, length);
+        select(core, start, length);
+        const QString e = reads(editor), c = reads(core);
+        if (e != c) {
+            qWarning().noquote() << "at" << start << "length" << length << "\neditor:" << e << "\ncore:  " << c;
+            return false;
         }
     }
     return true;

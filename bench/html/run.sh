@@ -15,7 +15,7 @@ done
 
 # The converter's own command-line front end, optimised as a release build.
 ${CXX:-g++} -O2 -DNDEBUG -std=c++20 -I"$root/src" "$here/rtf2html_tool.cpp" \
-  "$root"/src/core/html/*.cpp -o "$out/rtf2html.new"
+  "$root"/src/core/html/*.cpp "$root"/src/core/app/cp1252.cpp -o "$out/rtf2html.new"
 mv "$out/rtf2html.new" "$out/rtf2html"
 
 for n in 10000 30000 100000; do

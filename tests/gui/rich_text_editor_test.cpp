@@ -20,6 +20,7 @@
 #include "core/html/rich_text_document.h"
 #include "core/html/rtf2html.h"
 #include "core/html/rtf_reader.h"
+#include "gui/mail/dark_style.h"
 #include "gui/mail/rich_text_editor.h"
 
 using namespace ambrelo;
@@ -109,15 +110,19 @@ bool sameReads(RichTextBox& editor, RichTextBox& core)
         return false;
     }
     const auto n = std::int64_t(core.Text().size());
+    std::vector<std::pair<std::int64_t, std::int64_t>> selections{{-5, 2}, {0, n + 10}, {n + 3, 1}};
     for (std::int64_t p = 0; p <= n; ++p) {
         for (const std::int64_t length : {0, 1, 3}) {
-            select(editor, p, length);
-            select(core, p, length);
-            const QString e = reads(editor), c = reads(core);
-            if (e != c) {
-                qWarning().noquote() << "at" << p << "length" << length << "\neditor:" << e << "\ncore:  " << c;
-                return false;
-            }
+            selections.emplace_back(p, length);
+        }
+    }
+    for (const auto& [start, length] : selections) {
+        select(editor, start, length);
+        select(core, start, length);
+        const QString e = reads(editor), c = reads(core);
+        if (e != c) {
+            qWarning().noquote() << "at" << start << "length" << length << "\neditor:" << e << "\ncore:  " << c;
+            return false;
         }
     }
     return true;
@@ -169,7 +174,8 @@ private slots:
     void savesAndLoadsRealFiles();
     void badInputFailsAndLeavesTheEditorUsable();
     void alignmentOfAnEmptyEditor();
-    void hasItsAccessibleName();
+    void hasItsNameAndPaperInADarkWindow();
+    void qtEditsAndUndoAreSeen();
 };
 
 void RichTextEditorTest::readsAndConvertsAsTheCoreModel_data()
@@ -188,6 +194,11 @@ void RichTextEditorTest::readsAndConvertsAsTheCoreModel_data()
     QTest::newRow("pictures")
         << QByteArray("a{\\pict\\pngblip\\picw1\\pich1 89504e47}b{\\pict\\wmetafile8\\picw100\\pich100"
                       "\\picwgoal300\\pichgoal300 0102}c\\par{\\pict\\jpegblip\\picwgoal600\\pichgoal150 ffd8}");
+    QByteArray large;
+    for (int i = 0; i < 20; ++i) {
+        large += "{\\pict\\pngblip\\picwgoal15000\\pichgoal15000 89504e47}x";
+    }
+    QTest::newRow("pictures beyond what is shown") << large;
     QTest::newRow("foreign characters") << QByteArray("a\\f2\\'d6\\'d0\\f0 b\\u945?c\\u-10179?\\u-8704?d \\u1078?");
     QTest::newRow("links")
         << QByteArray("\\ul site<http://a.fr>\\ulnone  end $\\'a3$http://b.fr$\\'a3$label$\\'a3$ \\ul word\\ulnone  a>b");
@@ -487,7 +498,9 @@ void RichTextEditorTest::badInputFailsAndLeavesTheEditorUsable()
     const std::filesystem::path huge = folder / "huge.rtf";
     std::ofstream(huge).put('{');
     std::filesystem::resize_file(huge, html::kMaxRtfBytes + 1);   // sparse: costs no disk
-    for (const std::filesystem::path& bad : {folder / "absent.rtf", folder, huge}) {
+    const std::filesystem::path tooLong = folder / "long.txt";
+    std::ofstream(tooLong) << std::string(RichTextEditor::kMaxUnits + 1, 'a');
+    for (const std::filesystem::path& bad : {folder / "absent.rtf", folder, huge, tooLong}) {
         const html::Status s = editor.LoadFile(bad);
         QVERIFY2(!s.ok(), bad.c_str());
         QVERIFY(!s.error().message.empty());
@@ -523,10 +536,36 @@ void RichTextEditorTest::alignmentOfAnEmptyEditor()
     QCOMPARE(convert(editor, false).html, QString());
 }
 
-void RichTextEditorTest::hasItsAccessibleName()
+// The send box is dark; the message stays black on white, as it is mailed.
+void RichTextEditorTest::hasItsNameAndPaperInADarkWindow()
+{
+    QWidget window;
+    auto* editor = new RichTextEditor(&window);
+    ambrelo::gui::applyDarkStyle(window);
+    QCOMPARE(editor->accessibleName(), QStringLiteral("Message"));
+    QCOMPARE(editor->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(editor->palette().color(QPalette::Text), QColor(Qt::black));
+    QVERIFY(window.palette().color(QPalette::Base) != QColor(Qt::white));
+}
+
+// Changes made through QTextEdit's own API and its undo stack reach the
+// converter too.
+void RichTextEditorTest::qtEditsAndUndoAreSeen()
 {
     RichTextEditor editor;
-    QCOMPARE(editor.accessibleName(), QStringLiteral("Message"));
+    editor.setPlainText(QStringLiteral("un\ndeux"));
+    QCOMPARE(q(editor.Text()), QStringLiteral("un\r\ndeux"));
+    QTextCursor cursor(editor.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral(" trois"));
+    QCOMPARE(q(editor.Text()), QStringLiteral("un\r\ndeux trois"));
+    editor.undo();
+    QCOMPARE(q(editor.Text()), QStringLiteral("un\r\ndeux"));
+    select(editor, 0, 2);
+    editor.setSelBold(true);
+    editor.undo();
+    select(editor, 0, 1);
+    QVERIFY(!editor.SelBold());
 }
 
 QTEST_MAIN(RichTextEditorTest)

@@ -13,7 +13,8 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr int kMaxSide = 2000;            // a picture never outgrows a screen
-constexpr qint64 kMaxDecodedPixels = 40'000'000;
+constexpr qint64 kMaxDecodedPixels = 16'000'000;   // one picture's source
+constexpr qint64 kPixelBudget = 16'000'000;        // all pictures shown, 64 MB
 
 int scaled(int goalTwips, int scalePercent)
 {
@@ -27,9 +28,19 @@ QString PictureStore::add(const html::Picture& picture, QTextDocument& document)
 {
     const QString name = QStringLiteral("ambrelo-picture:%1").arg(++m_serial);
     m_pictures[name] = picture;
-    document.addResource(QTextDocument::ImageResource, QUrl(name),
-                         displayImage(picture, displaySize(picture)));
+    const QSize size = displaySize(picture);
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (m_pixelsShown + pixels <= kPixelBudget) {
+        m_pixelsShown += pixels;
+        document.addResource(QTextDocument::ImageResource, QUrl(name), displayImage(picture, size));
+    }
     return name;
+}
+
+void PictureStore::clear()
+{
+    m_pictures.clear();
+    m_pixelsShown = 0;
 }
 
 const html::Picture* PictureStore::find(const QString& name) const

@@ -43,7 +43,12 @@ RichTextEditor::RichTextEditor(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, userMoved);
 }
 
-RichTextEditor::~RichTextEditor() = default;
+RichTextEditor::~RichTextEditor()
+{
+    // QTextEdit tears the document down after our members are gone.
+    disconnect(document(), nullptr, this, nullptr);
+    disconnect(this, nullptr, this, nullptr);
+}
 
 // --- the snapshot and the selection ----------------------------------------
 
@@ -182,8 +187,8 @@ void RichTextEditor::setSelText(std::u16string_view text)
         cursor.beginEditBlock();
         cursor.removeSelectedText();
         insertRichText(cursor, m.document(), from, to, m_pictures);
+        pushAlignments();   // paragraphs merged or split: one undo step with the text
         cursor.endEditBlock();
-        pushAlignments();
     }
     m_stale = true;
     m_selStart = to;
@@ -280,15 +285,17 @@ void RichTextEditor::setSelAlignment(int alignment)
     html::RichTextDocument& m = model();
     m.setSelAlignment(alignment);
     OwnChange own(*this);
+    QTextCursor caret = documentCursor(m_selStart, m_selStart);
+    caret.beginEditBlock();
     pushAlignments();
     // The paragraph of the caret too, even an empty one, so that what is
     // typed there next takes the alignment the user just chose.
     if (m_selLength == 0) {
-        QTextCursor caret = documentCursor(m_selStart, m_selStart);
         QTextBlockFormat format = caret.blockFormat();
         format.setAlignment(toQtAlignment(html::Alignment(alignment)));
         caret.setBlockFormat(format);
     }
+    caret.endEditBlock();
 }
 
 // --- whole content -----------------------------------------------------------
@@ -326,13 +333,25 @@ void RichTextEditor::resetTypingFormat()
     }
 }
 
-void RichTextEditor::setRichText(const html::RichText& text) { render(text); }
+html::Status RichTextEditor::replaceContent(const html::RichText& text, const std::string& origin)
+{
+    if (text.size() > kMaxUnits) {
+        std::string message = "Le message est trop long pour l'éditeur (plus d'un million de caractères)";
+        return html::Error{html::ErrorCode::TooLarge, origin.empty() ? message + "." : message + " : " + origin};
+    }
+    render(text);
+    return html::Done{};
+}
 
+html::Status RichTextEditor::setRichText(const html::RichText& text) { return replaceContent(text, {}); }
+
+// Text too long for the editor is cut at kMaxUnits, as a text box with a
+// length limit does: this setter cannot fail.
 void RichTextEditor::setText(std::u16string_view text)
 {
     html::RichTextDocument fresh;
     fresh.setDefaultFormat(m_defaultFormat);
-    fresh.setText(text);
+    fresh.setText(text.substr(0, kMaxUnits));
     render(fresh.document());
 }
 
@@ -344,8 +363,7 @@ html::Status RichTextEditor::setTextRTF(std::string_view rtf)
     if (!text) {
         return text.error();
     }
-    render(text.value());
-    return html::Done{};
+    return replaceContent(text.value(), {});
 }
 
 html::Status RichTextEditor::LoadFile(const std::filesystem::path& path)
@@ -355,8 +373,7 @@ html::Status RichTextEditor::LoadFile(const std::filesystem::path& path)
     if (html::Status loaded = fresh.LoadFile(path); !loaded) {
         return loaded;
     }
-    render(fresh.document());
-    return html::Done{};
+    return replaceContent(fresh.document(), path.string());
 }
 
 // --- clipboard, drops and keys ---------------------------------------------
@@ -401,7 +418,7 @@ void RichTextEditor::insertFromMimeData(const QMimeData* source)
     m_stale = true;
     m_selFromWidget = true;
     m_showPending = false;
-    setSelText(source->text().toStdU16String());
+    setSelText(source->text().left(qsizetype(kMaxUnits)).toStdU16String());
 }
 
 // The real characters go to the clipboard: the "?" the converter reads for
@@ -415,6 +432,13 @@ QMimeData* RichTextEditor::createMimeDataFromSelection() const
     auto* mime = new QMimeData;
     mime->setText(text);
     return mime;
+}
+
+// The message's pictures are given to the document when it is loaded; a
+// name the document asks for beyond them is never looked up as a file.
+QVariant RichTextEditor::loadResource(int, const QUrl&)
+{
+    return {};
 }
 
 void RichTextEditor::keyPressEvent(QKeyEvent* event)

@@ -62,8 +62,13 @@ public:
     html::Status LoadFile(const std::filesystem::path& path) override;
     html::Status SaveFile(const std::filesystem::path& path, html::FileType type) const override;
 
-    // Replaces the content with `text` (from a file read elsewhere).
-    void setRichText(const html::RichText& text);
+    // The longest message the editor takes, in UTF-16 units: beyond it a
+    // QTextEdit stops answering for seconds at every change.
+    static constexpr std::size_t kMaxUnits = 1'000'000;
+
+    // Replaces the content with `text` (from a file read elsewhere); fails,
+    // changing nothing, beyond kMaxUnits.
+    html::Status setRichText(const html::RichText& text);
     // The content as the converter sees it.
     const html::RichText& richText() const;
 
@@ -80,6 +85,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    QVariant loadResource(int type, const QUrl& name) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -98,6 +104,7 @@ private:
     void changeFormat(Change change);
     void pushFormats(std::size_t from, std::size_t to);
     void pushAlignments();
+    html::Status replaceContent(const html::RichText& text, const std::string& origin);
     void render(const html::RichText& text);
     void resetTypingFormat();
 

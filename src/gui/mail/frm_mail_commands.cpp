@@ -124,13 +124,15 @@ void frmMail::openMessageFile(const QString& path)
             return loaded;
         },
         [this](const std::shared_ptr<Loaded>& loaded) {
-            if (loaded->status) {
-                rtfMail->setRichText(loaded->document.document());
-            } else {
-                warn(this, QStringLiteral("Impossible d'ouvrir ce message : %1")
-                               .arg(QString::fromStdString(loaded->status.error().message)));
+            html::Status status = loaded->status;
+            if (status) {
+                status = rtfMail->setRichText(loaded->document.document());
             }
-            emit messageLoaded(loaded->status.ok());
+            if (!status) {
+                warn(this, QStringLiteral("Impossible d'ouvrir ce message : %1")
+                               .arg(QString::fromStdString(status.error().message)));
+            }
+            emit messageLoaded(status.ok());
         });
 }
 

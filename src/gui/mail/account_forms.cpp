@@ -117,6 +117,7 @@ void AccountForms::recall()
         return;
     }
     m_lookupRunning = true;
+    dialog->setPasswordPending(true);
     const mail::SecretKey key = m_account->secretKey();
     m_keyring.lookup(key, [this, key](const Result<std::optional<std::string>>& found) {
         m_lookupRunning = false;
@@ -124,6 +125,7 @@ void AccountForms::recall()
         if (shown == nullptr) {
             return;
         }
+        shown->setPasswordPending(false);
         shown->collectFields();
         if (m_account->takeRecalledPassword(key, found)) {
             shown->showPassword();

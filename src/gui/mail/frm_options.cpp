@@ -153,6 +153,11 @@ void frmOptions::showFields()
 
 void frmOptions::showPassword() { txtPassword->setText(fromStd(m_account.fields().txtPassword)); }
 
+void frmOptions::setPasswordPending(bool pending)
+{
+    txtPassword->setPlaceholderText(pending ? QStringLiteral("Recherche dans le trousseau de clés…") : QString());
+}
+
 mail::MailAccount frmOptions::typedFields() const
 {
     return mail::MailAccount{cmbServer->currentText().toStdString(), txtUsername->text().toStdString(),

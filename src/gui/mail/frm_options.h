@@ -33,6 +33,8 @@ public:
     void showFields();
     // Only the password, leaving whatever else is being typed alone.
     void showPassword();
+    // Says in the empty password field that the keyring is being asked.
+    void setPasswordPending(bool pending);
     // The controls' texts into the model, as typed.
     void collectFields();
     // The fields as they stand now.

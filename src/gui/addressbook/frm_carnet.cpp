@@ -110,6 +110,11 @@ frmCarnet::frmCarnet(app::AppState& state, QWidget* sendBox)
     connect(cmdAnnuler, &QPushButton::clicked, this, &frmCarnet::stopEditing);
 
     applyDarkStyle(*this);
+    // The dark look draws an empty check box's outline from the window
+    // colour: lighten it so that unticked rows show their box.
+    QPalette listColours = LV->palette();
+    listColours.setColor(QPalette::Window, QColor(150, 150, 156));
+    LV->setPalette(listColours);
     m_sendBox = sendBox;
     placeBeside(sendBox);
     updateCommands();

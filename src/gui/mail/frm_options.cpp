@@ -94,7 +94,9 @@ void frmOptions::buildControls()
     };
     const QStyle& look = *style();
     addRow(0, icon(QStyle::SP_DriveNetIcon, "network-server", look), QStringLiteral("SMTP Serveur:"), cmbServer);
-    grid->addWidget(lblHint, 1, 2);
+    // Under the server field, free to reach left under its label.
+    lblHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(lblHint, 1, 1, 1, 2);
     addRow(2, icon(QStyle::SP_DirHomeIcon, "avatar-default", look), QStringLiteral("Identifiant :"), txtUsername);
     addRow(3, icon(QStyle::SP_FileDialogInfoView, "dialog-password", look),
            QStringLiteral("Mot de passe de messagerie :"), txtPassword);
@@ -107,6 +109,8 @@ void frmOptions::buildControls()
     addRow(5, nullptr, QStringLiteral("Nom :"), txtfromname);
     addRow(6, nullptr, QStringLiteral("Adresse mail :"), txtfromaddress);
     grid->setRowMinimumHeight(4, 36);
+    // Wide enough for a usual server name or address to show whole.
+    grid->setColumnMinimumWidth(2, 200);
 
     cmdOK = new QPushButton(QStringLiteral("OK"));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 #include "account_test_support.h"
@@ -104,6 +105,8 @@ void AccountDialogTest::captionPlaceAndLook()
     QVERIFY(qAbs(dialog.frameGeometry().center().x() - screen.center().x()) <= 3);
     QVERIFY(qAbs(dialog.frameGeometry().center().y() - screen.center().y()) <= 3);
     QCOMPARE(dialog.txtPassword->echoMode(), QLineEdit::Password);
+    QCOMPARE(dialog.txtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog.txtPassword),
+             int('*'));
     QVERIFY(dialog.cmbServer->isEditable());
     QVERIFY(dialog.lblHint->text().contains(QStringLiteral("smtp.")));
     QVERIFY(dialog.lblHint->geometry().top() > dialog.cmbServer->geometry().bottom());

@@ -66,6 +66,11 @@ void checkNothingCut(QWidget& window)
         } else if (qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child)) {
             needed = QSize(0, child->minimumSizeHint().height());
         }
+        if (auto* field = qobject_cast<QLineEdit*>(child); field && field->text().isEmpty()) {
+            const int room = field->width() - 8;  // the frame and the text margins
+            QVERIFY2(field->fontMetrics().horizontalAdvance(field->placeholderText()) <= room,
+                     qPrintable(what + QStringLiteral(" cuts its placeholder")));
+        }
         QVERIFY2(child->width() >= needed.width() && child->height() >= needed.height(),
                  qPrintable(QStringLiteral("%1 cut: %2x%3 for %4x%5")
                                 .arg(what)
@@ -96,6 +101,9 @@ void AccountScreensTest::accountDialog()
     frmOptions& dialog = f.dialog();
     f.forms->showAccountDialog(nullptr, false);
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    checkNothingCut(dialog);
+    keep(dialog, QStringLiteral("options-asking-keyring"));
+    QTRY_VERIFY(!f.forms->keyringBusy());
     checkNothingCut(dialog);
     keep(dialog, QStringLiteral("options-rest"));
 

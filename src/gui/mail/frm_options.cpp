@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -39,6 +40,21 @@ QLabel* icon(QStyle::StandardPixmap fallback, const char* themeName, const QStyl
     return label;
 }
 
+// The dark look, with a star for every character of a password.
+class StarMaskStyle : public QProxyStyle {
+public:
+    StarMaskStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter) {
+            return '*';
+        }
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 QFrame* greyLine()
 {
     auto* line = new QFrame;
@@ -57,6 +73,10 @@ frmOptions::frmOptions(mail::AccountSettings& account, registry::cRegistryKey& r
     setAccessibleName(kCaption.trimmed());
     buildControls();
     applyDarkStyle(*this);
+    // Made after the password field, so deleted after it with the dialog.
+    auto* starMask = new StarMaskStyle;
+    starMask->setParent(this);
+    txtPassword->setStyle(starMask);
     // The design's size, grown only when larger fonts need it.
     setupSmallDialog(*this, kDesignSize.expandedTo(sizeHint()), palette().color(QPalette::Window));
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::cmdOK_Click);
@@ -110,7 +130,7 @@ void frmOptions::buildControls()
     addRow(6, nullptr, QStringLiteral("Adresse mail :"), txtfromaddress);
     grid->setRowMinimumHeight(4, 36);
     // Wide enough for a usual server name or address to show whole.
-    grid->setColumnMinimumWidth(2, 200);
+    grid->setColumnMinimumWidth(2, fontMetrics().averageCharWidth() * 32);
 
     cmdOK = new QPushButton(QStringLiteral("OK"));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -159,7 +179,7 @@ void frmOptions::showPassword() { txtPassword->setText(fromStd(m_account.fields(
 
 void frmOptions::setPasswordPending(bool pending)
 {
-    txtPassword->setPlaceholderText(pending ? QStringLiteral("Recherche dans le trousseau de clés…") : QString());
+    txtPassword->setPlaceholderText(pending ? QStringLiteral("Lecture du trousseau…") : QString());
 }
 
 mail::MailAccount frmOptions::typedFields() const

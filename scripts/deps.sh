@@ -10,7 +10,8 @@ build=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libvips-dev
        libraw-dev libtiff-dev libcurl4-openssl-dev libgmime-3.0-dev libsecret-1-dev
        qtkeychain-qt6-dev zlib1g-dev libgtest-dev libgmock-dev)
 test=(xvfb xauth x11-apps xcompmgr xdotool imagemagick python3 python3-aiosmtpd
-      openssl libpng-dev dbus dbus-x11 gnome-keyring libsecret-tools
+      openssl libpng-dev dbus dbus-x11 gnome-keyring libsecret-tools python3-gi
+      gir1.2-glib-2.0
       libreoffice-writer-nogui fonts-dejavu-core)
 bench=(hyperfine libvips-tools libjpeg-turbo-progs libspng-dev libpng-dev unrtf
        pandoc curl time libbenchmark-dev python3-aiosmtpd openssl)

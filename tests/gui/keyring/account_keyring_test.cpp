@@ -66,15 +66,15 @@ std::unique_ptr<frmBkg> startWidget(AccountFixture& f)
     return widget;
 }
 
-// The pointer over the close button and away again: the widget follows.
+// The pointer over the cancel button and away again: the widget follows.
 void widgetFollowsThePointer(frmBkg& widget)
 {
     QTest::mouseMove(&widget, QPoint(250, 300));
-    QVERIFY(!widget.HoverClose);
+    QVERIFY(!widget.HoverCancel);
     QTest::mouseMove(&widget, QPoint(400, 440));
-    QTRY_VERIFY(widget.HoverClose || widget.HoverCancel || widget.currentSkin() != 101);
+    QTRY_VERIFY(widget.HoverCancel);
     QTest::mouseMove(&widget, QPoint(250, 300));
-    QTRY_COMPARE(widget.currentSkin(), 101);
+    QTRY_VERIFY(!widget.HoverCancel);
 }
 
 }  // namespace

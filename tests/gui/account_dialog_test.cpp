@@ -144,6 +144,9 @@ void AccountDialogTest::labelsAndFieldsInTheirOrder()
     QVERIFY(caption);
     QCOMPARE(caption->text(), label);
     QCOMPARE(control->accessibleName(), label);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        QCOMPARE(combo->lineEdit()->accessibleName(), label);
+    }
     QVERIFY(caption->geometry().right() < control->geometry().left());
     const qsizetype index = order.indexOf(field);
     if (index > 0) {

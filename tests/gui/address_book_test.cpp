@@ -61,8 +61,10 @@ void select(frmCarnet& book, int row)
 {
     QTreeWidgetItem* item = book.LV->topLevelItem(row);
     QVERIFY(item);
+    // On the name, right of the check box.
     const QRect place = book.LV->visualItemRect(item);
-    QTest::mouseClick(book.LV->viewport(), Qt::LeftButton, {}, QPoint(place.center().x() + 40, place.center().y()));
+    const int x = book.LV->header()->sectionPosition(0) + book.LV->header()->sectionSize(0) / 2;
+    QTest::mouseClick(book.LV->viewport(), Qt::LeftButton, {}, QPoint(x, place.center().y()));
 }
 
 void tick(frmCarnet& book, int row) { book.LV->topLevelItem(row)->setCheckState(0, Qt::Checked); }
@@ -271,7 +273,8 @@ void AddressBookTest::picksAreHandedBack()
     QCOMPARE(rowsOf(book)[0], QStringLiteral("Anne Lefèvre|anne@example.org|x"));
     QCOMPARE(rowsOf(book)[3], QStringLiteral("anne lefèvre|other@example.org"));
     tick(book, 1);
-    tick(book, 2);
+    select(book, 2);
+    QTest::keyClick(book.LV, Qt::Key_Space);  // ticked from the keyboard
     if (deleteTicked) {
         select(book, 2);
         book.runCommand(frmCarnet::kSupprimer);

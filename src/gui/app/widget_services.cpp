@@ -19,6 +19,7 @@ WidgetServices defaultServices()
     WidgetServices services;
     services.loadOptions = [accounts](app::AppState& state) { accounts->load(state); };
     services.unloadForms = [accounts] { accounts->unload(); };
+    // What the send box asks of the account dialog and the address book.
     SendBoxServices sendBox = accountAndBookServices(accounts);
     services.saveOptions = [](app::AppState& state) { app::SaveOptions(state); };
     services.setImageEngine = [] { convert::ImageEngine::Init(); };

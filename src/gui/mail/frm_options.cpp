@@ -92,6 +92,9 @@ void frmOptions::buildControls()
     cmbServer->setEditable(true);
     cmbServer->setInsertPolicy(QComboBox::NoInsert);
     cmbServer->setAccessibleName(QStringLiteral("SMTP Serveur:"));
+    // The accessibility bus names an editable combo box by its text: its
+    // typing field carries the label instead.
+    cmbServer->lineEdit()->setAccessibleName(QStringLiteral("SMTP Serveur:"));
     lblHint = new QLabel(QStringLiteral("Exemple : smtp.orange.fr ou smtp.orange.fr:587"));
     lblHint->setObjectName(QStringLiteral("lblHint"));
     txtUsername = textBox("txtUsername", QStringLiteral("Identifiant :"));

@@ -164,13 +164,18 @@ void frmOptions::buildControls()
 
 void frmOptions::showFields()
 {
-    const mail::MailAccount& fields = m_account.fields();
     cmbServer->clear();
     for (const std::string& server : m_account.servers()) {
         cmbServer->addItem(fromStd(server));
     }
     // The typed server shows even when the list does not hold it.
     cmbServer->setCurrentIndex(-1);
+    showTexts();
+}
+
+void frmOptions::showTexts()
+{
+    const mail::MailAccount& fields = m_account.fields();
     cmbServer->setEditText(fromStd(fields.cmbServer));
     txtUsername->setText(fromStd(fields.txtUsername));
     txtPassword->setText(fromStd(fields.txtPassword));
@@ -217,9 +222,8 @@ void frmOptions::cmbServer_Click(int index)
     }
     collectFields();
     m_account.chooseServer(static_cast<std::size_t>(index), m_registry);
-    const QString server = cmbServer->itemText(index);
-    showFields();
-    cmbServer->setEditText(server);
+    // The list stays as it is: only the texts follow the chosen account.
+    showTexts();
 }
 
 }  // namespace ambrelo::gui

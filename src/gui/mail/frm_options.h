@@ -59,6 +59,7 @@ protected:
 
 private:
     void buildControls();
+    void showTexts();
     void cmdOK_Click();
     void cmbServer_Click(int index);
 

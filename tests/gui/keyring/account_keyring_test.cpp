@@ -9,7 +9,14 @@
 #include <QtTest>
 
 #include "account_test_support.h"
+#include "core/mail/attachment_list.h"
+#include "core/mail/attachment_weights.h"
+#include "core/mail/loop_dispatcher.h"
 #include "core/mail/misc_ini.h"
+#include "core/mail/send_fakes.h"
+#include "core/mail/send_flow.h"
+#include "core/mail/smtp/smtp_test_server.h"
+#include "core/mail/smtp_sender.h"
 #include "core/mail/settings_test_support.h"
 #include "gui/app/frm_bkg.h"
 #include "gui/mail/frm_options.h"
@@ -172,12 +179,26 @@ void AccountKeyringTest::dialogWorksWhileTheKeyringIsSilent()
     widget->close();
 }
 
+// No keyring: the user is told once, and a send of this run still
+// authenticates with the typed password against a real server.
 void AccountKeyringTest::withoutKeyringTheRunKeepsThePassword()
 {
     if (!modeIs("absent")) {
         QSKIP("runs with no session bus only");
     }
+    testing_support::TempFolder certs;
+    QVERIFY(mail::testing::makeCertificate(certs.path()));
+    const mail::MailAccount typed{"", "kim", "pâté € \"secret\" ; =", "Kim Lê", "kim@keyring.example"};
+    mail::testing::SmtpTestServer server("127.0.0.1", certs.path() + "/received",
+                                         {"--cert", certs.path() + "/cert.pem", "--key", certs.path() + "/key.pem",
+                                          "--user", typed.txtUsername, "--password", typed.txtPassword});
+    QVERIFY(server.port() > 0);
+    mail::MailAccount account = typed;
+    account.cmbServer = "127.0.0.1:" + std::to_string(server.port());
+
     AccountFixture f(systemKeyring());
+    testing_support::writeBytes(f.ini(), "[Options]\r\nIsNotMyMail=False\r\nTrustedCertificates=" + certs.path() +
+                                             "/cert.pem\r\n");
     f.start();
     QString notice;
     int notices = 0;
@@ -188,17 +209,30 @@ void AccountKeyringTest::withoutKeyringTheRunKeepsThePassword()
                 ++notices;
             }
         });
-        typeAndConfirm(f, kTyped);
+        typeAndConfirm(f, account);
         QTRY_VERIFY_WITH_TIMEOUT(!f.forms->keyringBusy(), 30000);
         QTest::qWait(100);
     }
     QCOMPARE(notices, 1);
     QVERIFY(notice.contains(QStringLiteral("trousseau de clés")));
     QCOMPARE(mail::ReadIni(f.ini(), "Account", "txtPassword"), std::string());
+
     std::optional<mail::MailAccount> fetched;
-    f.forms->fetchAccount([&](const mail::MailAccount& account) { fetched = account; });
+    f.forms->fetchAccount([&](const mail::MailAccount& a) { fetched = a; });
     QTRY_VERIFY(fetched.has_value());
-    QCOMPARE(*fetched, kTyped);  // the send has the whole account for this run
+    QCOMPARE(*fetched, account);
+
+    mail::LoopDispatcher loop;
+    mail::SmtpSender sender(loop);
+    sender.setTrustedCertificates(f.forms->trustedCertificates());
+    mail::testing::RecordingUi ui;
+    mail::AttachmentList attachments;
+    mail::AttachmentWeights weights;
+    mail::SendFlow flow(sender, ui, attachments, weights, f.state);
+    flow.SendMail(mail::MailDraft{"paul@example.org", "", "Sans trousseau", "<p>Bonjour</p>", "Bonjour", *fetched});
+    QVERIFY(loop.runUntil([&] { return !flow.isSending(); }, std::chrono::seconds(60)));
+    QCOMPARE(server.received(), 1);
+    QCOMPARE(mail::testing::one(server.facts(1), "auth_user"), std::string("kim"));
 }
 
 QTEST_MAIN(AccountKeyringTest)

@@ -46,13 +46,13 @@ app::AppState& AccountForms::state() const { return m_state ? *m_state : app::Ap
 
 void AccountForms::load(app::AppState& state)
 {
+    unload();  // the old dialog goes before the model it shows
     m_state = &state;
     if (!m_backend) {
         m_backend = registry::makeSystemRegistry();
     }
     m_registry = std::make_unique<registry::cRegistryKey>(*m_backend);
     m_account = std::make_unique<mail::AccountSettings>(app::settingsFilePath(state), *m_secrets);
-    unload();
     auto* dialog = new frmOptions(*m_account, *m_registry);
     m_dialog = dialog;
     QObject::connect(dialog, &frmOptions::shown, dialog, [this] { recall(); });
@@ -121,20 +121,18 @@ void AccountForms::recall()
     const mail::SecretKey key = m_account->secretKey();
     m_keyring.lookup(key, [this, key](const Result<std::optional<std::string>>& found) {
         m_lookupRunning = false;
-        frmOptions* shown = m_dialog.data();
-        if (shown == nullptr) {
-            return;
-        }
-        shown->setPasswordPending(false);
-        shown->collectFields();
-        if (m_account->takeRecalledPassword(key, found)) {
-            shown->showPassword();
-        }
-        // The user switched accounts while the keyring was thinking: a send
-        // that waits deserves the new account's password.
-        if (!m_waiting.empty() && key != m_account->secretKey() && needsLookup()) {
-            recall();
-            return;
+        if (frmOptions* shown = m_dialog.data()) {
+            shown->setPasswordPending(false);
+            shown->collectFields();
+            if (m_account->takeRecalledPassword(key, found)) {
+                shown->showPassword();
+            }
+            // The user switched accounts while the keyring was thinking: a
+            // send that waits deserves the new account's password.
+            if (!m_waiting.empty() && key != m_account->secretKey() && needsLookup()) {
+                recall();
+                return;
+            }
         }
         answerWaiting();
     });

@@ -83,9 +83,9 @@ frmCarnet::frmCarnet(app::AppState& state, QWidget* sendBox)
     LV->header()->setSectionsClickable(true);
     LV->header()->setStretchLastSection(false);
 
-    m_stack = new QStackedWidget;
-    m_stack->addWidget(LV);
-    m_stack->addWidget(buildEditPanel());
+    cnrContact = new QStackedWidget;
+    cnrContact->addWidget(LV);
+    cnrContact->addWidget(buildEditPanel());
     buildBars();
 
     auto* bars = new QHBoxLayout;
@@ -97,7 +97,7 @@ frmCarnet::frmCarnet(app::AppState& state, QWidget* sendBox)
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     page->addLayout(bars);
-    page->addWidget(m_stack, 1);
+    page->addWidget(cnrContact, 1);
 
     (void)m_book.LoadBook(m_list);  // a missing or unreadable file is an empty book
     addressbook::SetChecked(m_list, m_state);
@@ -285,7 +285,7 @@ void frmCarnet::startEditing(bool adding)
 {
     IsAdding = adding;
     IsEditing = true;
-    m_stack->setCurrentWidget(cnrModifier);
+    cnrContact->setCurrentWidget(cnrModifier);
     cmdOK->setDefault(true);
     txtNom->setFocus();
     txtNom->selectAll();
@@ -296,7 +296,7 @@ void frmCarnet::stopEditing()
 {
     IsEditing = false;
     cmdOK->setDefault(false);
-    m_stack->setCurrentWidget(LV);
+    cnrContact->setCurrentWidget(LV);
     LV->setEnabled(true);
     LV->setFocus();
     updateCommands();

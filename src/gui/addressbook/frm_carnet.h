@@ -41,6 +41,8 @@ public:
     bool picksTaken() const { return m_picksTaken; }
     const addressbook::AddressList& list() const { return m_list; }
 
+    // The contact area under the bars: the list or the edit panel, never both.
+    QStackedWidget* cnrContact = nullptr;
     QTreeWidget* LV = nullptr;
     QWidget* cnrModifier = nullptr;
     QLabel* lblNom = nullptr;
@@ -83,7 +85,6 @@ private:
     QPointer<QWidget> m_sendBox;
     addressbook::AddressBookFile m_book;
     addressbook::AddressList m_list;
-    QStackedWidget* m_stack = nullptr;
     QList<QAction*> m_commands;
     bool m_sortAscending = false;  // flipped before each sort: the first click sorts ascending
     bool m_picksTaken = false;

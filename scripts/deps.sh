@@ -10,8 +10,9 @@ build=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libvips-dev
        libraw-dev libtiff-dev libcurl4-openssl-dev libgmime-3.0-dev libsecret-1-dev
        qtkeychain-qt6-dev zlib1g-dev libgtest-dev libgmock-dev qt6-translations-l10n)
 test=(xvfb xauth x11-apps xcompmgr xdotool imagemagick python3 python3-aiosmtpd
-      openssl libpng-dev dbus dbus-x11 gnome-keyring libsecret-tools
-      libreoffice-writer-nogui fonts-dejavu-core at-spi2-core python3-pyatspi)
+      openssl libpng-dev dbus dbus-x11 gnome-keyring libsecret-tools python3-gi
+      gir1.2-glib-2.0 libreoffice-writer-nogui fonts-dejavu-core at-spi2-core
+      python3-pyatspi)
 bench=(hyperfine libvips-tools libjpeg-turbo-progs libspng-dev libpng-dev unrtf
        pandoc curl time libbenchmark-dev python3-aiosmtpd openssl)
 fuzz=(clang libclang-rt-14-dev)

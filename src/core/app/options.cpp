@@ -49,7 +49,6 @@ void LoadOptions(AppState& state, mail::AccountSettings& account, registry::cReg
     if (account.fields().cmbServer.empty() && !account.servers().empty()) {
         account.chooseServer(0, registry);
     }
-    account.recallPassword();
 
     const std::string iniPath = settingsFilePath(state);
     if (mail::ReadIni(iniPath, kSection, "IsNotMyMail").empty()) {

@@ -22,8 +22,9 @@ const char* textFromBool(bool value);
 
 // Reads the settings once at start: the server list from the system's mail
 // accounts, the account fields from the settings file (the first server
-// chosen when none is set), the stored password, then the three widget
-// flags of section "Options". Without "IsNotMyMail" this is a first use:
+// chosen when none is set), then the three widget flags of section
+// "Options". The keyring is not asked here: the password is looked up when
+// it is needed, off the user-interface thread. Without "IsNotMyMail" this is a first use:
 // `IsFirstUse` is set and the three flags are false.
 void LoadOptions(AppState& state, mail::AccountSettings& account, registry::cRegistryKey& registry);
 

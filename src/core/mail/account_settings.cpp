@@ -50,28 +50,43 @@ void AccountSettings::readFields() {
     m_fields.txtfromaddress = ReadIni(m_iniPath, kSection, "txtfromaddress");
     m_fields.txtPassword = ReadIni(m_iniPath, kSection, "txtPassword");
     m_fields.txtUsername = ReadIni(m_iniPath, kSection, "txtUsername");
-    if (!m_fields.txtPassword.empty()) migratePlainPassword();
+    m_plainPasswordInFile = !m_fields.txtPassword.empty();
+}
+
+void AccountSettings::migratePlainPassword() {
+    if (!m_plainPasswordInFile) return;
+    takeMigrationResult(m_secrets.store(secretKey(), m_fields.txtPassword));
 }
 
 // Without a keyring the plain password stays in the file: erasing it would
 // lose it for good. The next start tries again.
-void AccountSettings::migratePlainPassword() {
-    const auto stored = m_secrets.store(secretKey(), m_fields.txtPassword);
+void AccountSettings::takeMigrationResult(const Result<void>& stored) {
     if (!stored) {
         noteFailure(stored.error());
         return;
     }
-    WriteIni(m_iniPath, kSection, "txtPassword", "");
+    if (m_plainPasswordInFile && WriteIni(m_iniPath, kSection, "txtPassword", "")) {
+        m_plainPasswordInFile = false;
+    }
 }
 
 void AccountSettings::recallPassword() {
     if (!m_fields.txtPassword.empty()) return;
-    const auto found = m_secrets.lookup(secretKey());
+    const SecretKey key = secretKey();
+    takeRecalledPassword(key, m_secrets.lookup(key));
+}
+
+bool AccountSettings::takeRecalledPassword(const SecretKey& askedFor,
+                                           const Result<std::optional<std::string>>& found) {
     if (!found) {
         noteFailure(found.error());
-        return;
+        return false;
     }
-    if (found->has_value()) m_fields.txtPassword = **found;
+    // The user may have typed a password or picked another account while
+    // the keyring was being asked: what is on screen wins.
+    if (!m_fields.txtPassword.empty() || askedFor != secretKey() || !found->has_value()) return false;
+    m_fields.txtPassword = **found;
+    return true;
 }
 
 void AccountSettings::chooseServer(std::size_t index, registry::cRegistryKey& registry) {
@@ -86,24 +101,32 @@ void AccountSettings::chooseServer(std::size_t index, registry::cRegistryKey& re
 
 AccountSaveReport AccountSettings::save() {
     AccountSaveReport report;
+    report.fileWritten = writeFields();
+    // An empty field does not erase a stored password: it may only mean
+    // that the keyring could not be read at start.
+    if (m_fields.txtPassword.empty()) return report;
+    report.password = takeStoreResult(m_secrets.store(secretKey(), m_fields.txtPassword));
+    return report;
+}
+
+bool AccountSettings::writeFields() {
+    bool written = true;
     const std::pair<const char*, const std::string*> entries[] = {
         {"cmbServer", &m_fields.cmbServer},     {"txtfromname", &m_fields.txtfromname},
         {"txtfromaddress", &m_fields.txtfromaddress}, {"txtPassword", nullptr},
         {"txtUsername", &m_fields.txtUsername}};
     for (const auto& [key, value] : entries) {
-        if (!WriteIni(m_iniPath, kSection, key, value ? *value : std::string())) report.fileWritten = false;
+        if (!WriteIni(m_iniPath, kSection, key, value ? *value : std::string())) written = false;
     }
-    // An empty field does not erase a stored password: it may only mean
-    // that the keyring could not be read at start.
-    if (m_fields.txtPassword.empty()) return report;
-    const auto stored = m_secrets.store(secretKey(), m_fields.txtPassword);
-    if (stored) {
-        report.password = PasswordKeeping::Keyring;
-    } else {
-        noteFailure(stored.error());
-        report.password = PasswordKeeping::RunOnly;
-    }
-    return report;
+    // The file now holds an empty password: nothing is left to migrate.
+    if (written) m_plainPasswordInFile = false;
+    return written;
+}
+
+PasswordKeeping AccountSettings::takeStoreResult(const Result<void>& stored) {
+    if (stored) return PasswordKeeping::Keyring;
+    noteFailure(stored.error());
+    return PasswordKeeping::RunOnly;
 }
 
 }  // namespace ambrelo::mail

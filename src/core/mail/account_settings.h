@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,14 @@ public:
     // Lists the "SMTP Server" of accounts 1, 2, 3... up to the first account
     // key that cannot be opened.
     void listServers(registry::cRegistryKey& registry);
-    // Every field from the file. A password still found there (written by an
-    // older version) is moved to the keyring and erased from the file.
+    // Every field from the file. Asks nothing of the keyring: a password
+    // still found there (written by an older version) is only noted, for
+    // migratePlainPassword.
     void readFields();
+    bool plainPasswordInFile() const { return m_plainPasswordInFile; }
+    // Moves a password found in the file to the keyring and erases it from
+    // the file.
+    void migratePlainPassword();
     // The stored password for the current server and user, when the
     // password field is empty.
     void recallPassword();
@@ -53,13 +59,26 @@ public:
     // "OK": the fields to the file (password empty), the password to the keyring.
     AccountSaveReport save();
 
+    // The same steps for a caller that runs the keyring's calls elsewhere
+    // (the window must not wait for a keyring that does not answer): it asks
+    // the keyring with `secretKey()` and hands each answer back here.
+    SecretKey secretKey() const;
+    // Takes a looked-up password when the fields still name the same account
+    // and the password field is still empty; true when the field changed.
+    bool takeRecalledPassword(const SecretKey& askedFor, const Result<std::optional<std::string>>& found);
+    // Writes the fields to the file, the password key empty; false when the
+    // file could not be written.
+    bool writeFields();
+    // Where the password went after the keyring answered `store`.
+    PasswordKeeping takeStoreResult(const Result<void>& stored);
+    // Erases the file's plain password once the keyring holds it.
+    void takeMigrationResult(const Result<void>& stored);
+
     // True once the keyring could not be reached: the password then lives
     // only for this run, and the user should be told.
     bool keyringUnavailable() const { return m_keyringUnavailable; }
 
 private:
-    SecretKey secretKey() const;
-    void migratePlainPassword();
     void noteFailure(const Error& error);
 
     std::string m_iniPath;
@@ -67,6 +86,7 @@ private:
     MailAccount m_fields;
     std::vector<std::string> m_servers;
     bool m_keyringUnavailable = false;
+    bool m_plainPasswordInFile = false;
 };
 
 }  // namespace ambrelo::mail

@@ -110,13 +110,21 @@ TEST_F(OptionsTest, TypedServerSurvivesARestart) {
     EXPECT_EQ(next.fields().txtUsername, "zoe.dupre");
 }
 
-TEST_F(OptionsTest, StoredPasswordIsRecalledAtStart) {
+// The keyring may hang for tens of seconds: the start never asks it, the
+// password is recalled later, when it is needed.
+TEST_F(OptionsTest, StartAsksNothingOfTheKeyring) {
     load();
     account.fields().txtPassword = "pw";
     ASSERT_EQ(account.save().password, mail::PasswordKeeping::Keyring);
 
+    secrets.setAvailable(false);  // any call would now mark it unavailable
     mail::AccountSettings next(ini, secrets);
     LoadOptions(state, next, key);
+    EXPECT_EQ(next.fields().txtPassword, "");
+    EXPECT_FALSE(next.keyringUnavailable());
+
+    secrets.setAvailable(true);
+    next.recallPassword();
     EXPECT_EQ(next.fields().txtPassword, "pw");
     EXPECT_EQ(mail::ReadIni(ini, "Account", "txtPassword"), "");
 }

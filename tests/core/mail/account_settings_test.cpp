@@ -87,6 +87,10 @@ TEST_F(AccountSettingsTest, PlainPasswordFromAnOlderFileMovesToTheKeyring) {
     writeBytes(ini, "[Account]\r\ncmbServer=smtp.x\r\ntxtPassword=old secret\r\ntxtUsername=bob\r\n");
     account.readFields();
     EXPECT_EQ(account.fields().txtPassword, "old secret");
+    EXPECT_TRUE(account.plainPasswordInFile());
+    EXPECT_EQ(secrets.size(), 0u);  // reading asks nothing of the keyring
+    account.migratePlainPassword();
+    EXPECT_FALSE(account.plainPasswordInFile());
     EXPECT_EQ(readBytes(ini), "[Account]\r\ncmbServer=smtp.x\r\ntxtPassword=\r\ntxtUsername=bob\r\n");
     EXPECT_EQ(*secrets.lookup(SecretKey{"smtp.x", "bob"}).value(), "old secret");
 }
@@ -96,6 +100,7 @@ TEST_F(AccountSettingsTest, WithoutKeyringThePasswordLastsForTheRunOnly) {
     writeBytes(ini, legacy);
     secrets.setAvailable(false);
     account.readFields();
+    account.migratePlainPassword();
     account.recallPassword();
     EXPECT_EQ(account.fields().txtPassword, "old secret");
     EXPECT_EQ(readBytes(ini), legacy);  // not erased: it would be lost

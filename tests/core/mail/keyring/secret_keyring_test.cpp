@@ -73,6 +73,7 @@ TEST_F(KeyringTest, PlainPasswordOfAnOlderFileIsMigratedOnce) {
                     "txtUsername=bob\r\n");
     AccountSettings account(ini, *secrets);
     account.readFields();
+    account.migratePlainPassword();
     EXPECT_EQ(account.fields().txtPassword, "legacy pw");
     EXPECT_EQ(readBytes(ini), "[Account]\r\ncmbServer=smtp.old.example\r\ntxtPassword=\r\n"
                               "txtUsername=bob\r\n");

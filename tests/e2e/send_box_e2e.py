@@ -118,7 +118,25 @@ class Ui:
             except Exception:
                 return False
 
-        return self.at.findDescendant(root, match, breadthFirst=True)
+        return self.at.findDescendant(root, match, breadth_first=True)
+
+    def button(self, name, root):
+        """A tool button by its caption, a toggling one (Gras, alignments) too."""
+        for role in (self.at.ROLE_PUSH_BUTTON, self.at.ROLE_TOGGLE_BUTTON, self.at.ROLE_CHECK_BOX):
+            node = self.find(role, name, root)
+            if node is not None:
+                return node
+        raise AssertionError("no button " + name)
+
+    def dialog(self, title, what, timeout=30):
+        """A message box or dialog whose title holds `title`."""
+        def found():
+            for role in (self.at.ROLE_DIALOG, self.at.ROLE_ALERT):
+                node = self.find(role, re.escape(title), exact=False)
+                if node is not None:
+                    return node
+            return None
+        return wait_for(found, what, timeout)
 
     def wait(self, role, name, what, root=None, exact=True, timeout=30):
         return wait_for(lambda: self.find(role, name, root, exact), what, timeout)
@@ -130,6 +148,12 @@ class Ui:
     def text(self, node):
         t = node.queryText()
         return t.getText(0, -1)
+
+    def status(self, box):
+        """The text of the send box's status pane (described "Mon état")."""
+        pane = self.at.findDescendant(box, lambda n: n.getRole() == self.at.ROLE_LABEL
+                                      and n.description == "Mon état", breadth_first=True)
+        return (pane.name or "") if pane is not None else ""
 
     def focus(self, node):
         node.queryComponent().grabFocus()
@@ -211,6 +235,9 @@ def main():
     try:
         import pyatspi  # after the bus address is known
         scenario(Ui(pyatspi), app, env, home, photos, out, stall)
+    except Exception:
+        shot("99-at-the-failure")
+        raise
     finally:
         if app.poll() is None:
             app.kill()
@@ -241,8 +268,7 @@ def scenario(ui, app, env, home, photos, out, stall):
     check(lines == expected, "every copy listed, checked, with its size: %s" % lines[:2])
     total_ko = sum(sizes.values()) // 1000
     check(total_ko >= LIMIT_KO, "the copies weigh more than one mail may carry (%d ko)" % total_ko)
-    status = ui.find(ui.at.ROLE_LABEL, "Etat", box)
-    check(ui.text(status) == "Poids des fichiers : %d ko" % total_ko, "the weight in the status bar")
+    check(ui.status(box) == "Poids des fichiers : %d ko" % total_ko, "the weight in the status bar")
     x, y, w, h = box.queryComponent().getExtents(ui.at.DESKTOP_COORDS)
     check(x + w <= 1280 - 500, "the send box stands left of the widget")
     shot("01-send-box-at-rest")
@@ -263,30 +289,30 @@ def scenario(ui, app, env, home, photos, out, stall):
     key("Return")
     type_text("Voici les photos de la fête.")
     key("Return")
-    type_text("À bientôt !")
+    type_text("Bises, à bientôt !")
     key("ctrl+Home")
     key("shift+End")
-    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "Gras", box))
+    ui.click(ui.button("Gras", box))
     key("ctrl+Home")
     key("Down")
-    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "Alignement centré", box))
+    ui.click(ui.button("Alignement centré", box))
 
     # A click on a copy shows it over the editor.
     ui.click(listing.getChildAtIndex(0))
     time.sleep(1.5)
     shot("02-send-box-preview")
 
-    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "Envoyer", box))
-    advice = ui.wait(ui.at.ROLE_DIALOG, "Nombre de fichiers joints important", "the split advice", exact=False)
+    ui.click(ui.button("Envoyer", box))  # it opens a modal box: a real click, not an action call
+    advice = ui.dialog("Nombre de fichiers joints important", "the split advice")
     yes = ui.find(ui.at.ROLE_PUSH_BUTTON, "^&?(Oui|Yes)$", advice, exact=False)
     ui.press(yes)
     shots = []
     deadline = time.time() + 60
-    while time.time() < deadline and ui.text(status) != "Envoyé avec succès !":
-        if len(shots) < 3 and ui.text(status).startswith("Envoi du courrier"):
+    while time.time() < deadline and ui.status(box) != "Envoyé avec succès !":
+        if len(shots) < 3 and ui.status(box).startswith("Envoi du courrier"):
             shots.append(shot("03-send-box-sending-%d" % len(shots)))
         time.sleep(0.05)
-    check(ui.text(status) == "Envoyé avec succès !", "the status says the send went out")
+    check(ui.status(box) == "Envoyé avec succès !", "the status says the send went out")
     mails = received(out)
     count = len(mails)
     check(count >= 2, "the copies went out as %d mails" % count)
@@ -304,7 +330,7 @@ def scenario(ui, app, env, home, photos, out, stall):
         check(re.search(r"<b>[^<]*Bonjour", html) is not None, "mail %d: the first line in bold" % n)
         check(re.search(r"(?i)center[^>]*>.*Voici les photos", html, re.S) is not None,
               "mail %d: the second line centred" % n)
-        check("Voici les photos de la fête." in plain and "À bientôt !" in plain, "mail %d: a plain-text part" % n)
+        check("Voici les photos de la fête." in plain and "Bises, à bientôt !" in plain, "mail %d: a plain-text part" % n)
         weight = 0
         for part in msg.iter_attachments():
             data = part.get_payload(decode=True)
@@ -318,13 +344,13 @@ def scenario(ui, app, env, home, photos, out, stall):
 
     # A server that stops answering: "Arrêter" ends the send, nothing more goes out.
     open(stall, "w").close()
-    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "Envoyer", box))
-    advice = ui.wait(ui.at.ROLE_DIALOG, "Nombre de fichiers joints important", "the split advice again", exact=False)
+    ui.click(ui.button("Envoyer", box))  # it opens a modal box: a real click, not an action call
+    advice = ui.dialog("Nombre de fichiers joints important", "the split advice again")
     ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "^&?(Oui|Yes)$", advice, exact=False))
-    wait_for(lambda: ui.text(status).startswith("Envoi du courrier 1/"), "the first mail on its way")
+    wait_for(lambda: ui.status(box).startswith("Envoi du courrier 1/"), "the first mail on its way")
     time.sleep(1.0)
-    ui.press(ui.find(ui.at.ROLE_PUSH_BUTTON, "Arrêter", box))
-    wait_for(lambda: ui.text(status) == "Annulé", "the status says Annulé", timeout=15)
+    ui.click(ui.button("Arrêter", box))
+    wait_for(lambda: ui.status(box) == "Annulé", "the status says Annulé", timeout=15)
     shot("04-send-box-cancelled")
     os.remove(stall)
     time.sleep(3)

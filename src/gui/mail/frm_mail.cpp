@@ -12,7 +12,7 @@
 #include "gui/mail/attachment_preview.h"
 #include "gui/mail/dark_style.h"
 #include "gui/mail/mail_bars.h"
-#include "gui/mail/qt_dispatcher.h"
+#include "gui/mail/ui_dispatcher.h"
 #include "gui/mail/rich_text_editor.h"
 #include "gui/mail/send_box_ui.h"
 
@@ -120,7 +120,7 @@ void frmMail::createSender()
     hooks.statesChanged = [this] { refreshBars(); };
     m_ui = std::make_unique<SendBoxUi>(*this, *CommandBars, std::move(hooks));
     m_attachments = std::make_unique<mail::AttachmentBox>(*m_ui);
-    m_dispatcher = std::make_unique<QtDispatcher>();
+    m_dispatcher = std::make_unique<UiDispatcher>();
     objSmtpMail = std::make_unique<mail::SmtpSender>(*m_dispatcher);
     if (m_services.trustedCertificates) {
         objSmtpMail->setTrustedCertificates(m_services.trustedCertificates());

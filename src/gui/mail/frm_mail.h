@@ -26,7 +26,7 @@ namespace ambrelo::gui {
 class AttachmentListWidget;
 class AttachmentPreview;
 class MailBars;
-class QtDispatcher;
+class UiDispatcher;
 class RichTextEditor;
 class SendBoxUi;
 
@@ -160,7 +160,7 @@ private:
     std::unique_ptr<SendBoxUi> m_ui;
     std::unique_ptr<mail::AttachmentBox> m_attachments;
     // Declared before the sender: it outlives the sender's worker thread.
-    std::unique_ptr<QtDispatcher> m_dispatcher;
+    std::unique_ptr<UiDispatcher> m_dispatcher;
     std::unique_ptr<mail::SmtpSender> objSmtpMail;
     std::unique_ptr<mail::SendFlow> m_sendFlow;
 };

@@ -153,7 +153,8 @@ void MailBars::buildStatusBar(QMainWindow& window)
     m_statusPane = new QLabel(QStringLiteral("Etat"), status);
     m_statusPane->setObjectName(QStringLiteral("StatusPane"));
     m_statusPane->setToolTip(QStringLiteral("Mon état"));
-    m_statusPane->setAccessibleName(QStringLiteral("Etat"));
+    // Screen readers read the pane's text itself, with its role beside it.
+    m_statusPane->setAccessibleDescription(QStringLiteral("Mon état"));
     m_statusPane->setFixedWidth(230);
     status->addWidget(m_statusPane);
     m_progressBar = new QProgressBar(status);

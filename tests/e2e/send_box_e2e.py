@@ -22,12 +22,16 @@ import sys
 import tempfile
 import time
 
+import e2e_support
+from e2e_support import check, copies, run, wait_for
+
 PROGRAM, SERVER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
 PHOTOS = 7
 SUBJECT = "Réunion d'été à Noël"
-TO = ("anne@example.org", "paul@example.org")
+CONTACTS = (("Anne", "anne@example.org"), ("Paul", "paul@example.org"))
 CC = "marie@example.org"
 SENDER = ("Léa Martin", "lea@example.org")
+PASSWORD = "mot de passe é"
 LIMIT_KO = 5000
 
 DBUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -45,35 +49,8 @@ DBUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Confi
 """
 
 
-def run(*args, **kw):
-    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
-
-
-def check(condition, what):
-    if not condition:
-        raise AssertionError(what)
-    print("ok:", what, flush=True)
-
-
-def wait_for(predicate, what, timeout=30.0, step=0.1):
-    end = time.time() + timeout
-    while time.time() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    raise AssertionError("timed out waiting for " + what)
-
-
 def shot(name):
-    path = os.path.join(SHOTS, name + ".png")
-    run("import", "-window", "root", path)
-    return path
-
-
-def copies(folder):
-    web = os.path.join(folder, "Ambrelo_Web")
-    return sorted(os.listdir(web)) if os.path.isdir(web) else []
+    return e2e_support.shot(SHOTS, name)
 
 
 def display_ko(size):
@@ -156,6 +133,9 @@ class Ui:
         return (pane.name or "") if pane is not None else ""
 
     def focus(self, node):
+        # A real click first: without a window manager the keyboard goes to
+        # the window the pointer last activated.
+        self.click(node)
         node.queryComponent().grabFocus()
         time.sleep(0.2)
 
@@ -191,18 +171,18 @@ def start_server(home):
     stall = os.path.join(home, "stall")
     server = subprocess.Popen(["/usr/bin/python3", SERVER, "--out", out, "--cert", os.path.join(home, "cert.pem"),
                                "--key", os.path.join(home, "key.pem"), "--user", "lea", "--password",
-                               "mot de passe é", "--stall-file", stall], stdout=subprocess.PIPE, text=True)
+                               PASSWORD, "--stall-file", stall], stdout=subprocess.PIPE, text=True)
     line = server.stdout.readline().strip()
     check(line.startswith("PORT "), "SMTP server with STARTTLS and AUTH on 127.0.0.1")
     return server, int(line.split()[1]), out, stall
 
 
-def write_settings(env, port, home):
+def write_settings(env, home):
+    """The widget's settings and the server's certificate authority; the
+    account itself is typed into the account dialog."""
     folder = os.path.join(env["XDG_CONFIG_HOME"], "Brevano")
     os.makedirs(folder, exist_ok=True)
-    lines = ["[Account]", "cmbServer=127.0.0.1:%d" % port, "txtfromname=" + SENDER[0],
-             "txtfromaddress=" + SENDER[1], "txtPassword=mot de passe é", "txtUsername=lea",
-             "[Options]", "IsNotMyMail=False", "IsLimited=True", "IsErase=False",
+    lines = ["[Options]", "IsNotMyMail=False", "IsLimited=True", "IsErase=False",
              "TrustedCertificates=" + os.path.join(home, "cert.pem")]
     with open(os.path.join(folder, "Zir3Adadud.ini"), "w", encoding="cp1252", newline="\r\n") as f:
         f.write("\n".join(lines) + "\n")
@@ -229,12 +209,12 @@ def main():
     helpers = start_bus(home, env)
     server, port, out, stall = start_server(home)
     helpers.append(server)
-    write_settings(env, port, home)
+    write_settings(env, home)
     helpers.append(subprocess.Popen(["xcompmgr", "-a"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
     app = subprocess.Popen([PROGRAM], env=env, cwd=home)
     try:
         import pyatspi  # after the bus address is known
-        scenario(Ui(pyatspi), app, env, home, photos, out, stall)
+        scenario(Ui(pyatspi), app, env, home, photos, out, stall, port)
     except Exception:
         shot("99-at-the-failure")
         raise
@@ -246,14 +226,60 @@ def main():
         shutil.rmtree(home, ignore_errors=True)
 
 
-def scenario(ui, app, env, home, photos, out, stall):
+def fill(ui, root, label, text):
+    field = ui.find(ui.at.ROLE_TEXT, label, root) or ui.find(ui.at.ROLE_PASSWORD_TEXT, label, root)
+    ui.focus(field)
+    key("ctrl+a")
+    type_text(text)
+    check(ui.text(field) == text or label.startswith("Mot de passe"), "typed into " + label)
+
+
+def enter_account(ui, box, port):
+    """The account through "Configurer"; without a keyring on this bus the
+    password is kept for the run, and the user is told so once."""
+    ui.click(ui.button("Configurer", box))
+    dialog = ui.dialog("Configuration de la boîte d'envoi de la messagerie", "the account dialog")
+    fill(ui, dialog, "SMTP Serveur:", "127.0.0.1:%d" % port)
+    fill(ui, dialog, "Identifiant :", "lea")
+    fill(ui, dialog, "Mot de passe de messagerie :", PASSWORD)
+    fill(ui, dialog, "Nom :", SENDER[0])
+    fill(ui, dialog, "Adresse mail :", SENDER[1])
+    shot("02-account-dialog")
+    ui.click(ui.button("OK", dialog))
+    notice = ui.dialog("Brevano-Ambrelo", "the notice that the password lasts for this run")
+    check(ui.find(ui.at.ROLE_LABEL, "^Aucun trousseau de clés", notice, exact=False) is not None,
+          "the user is told that the password lasts for this run")
+    ui.click(ui.button("OK", notice))
+
+
+def pick_recipients(ui, box):
+    """Two contacts added to the address book and ticked through "A :"."""
+    ui.click(ui.button("A :", box))
+    book = ui.dialog("Carnet d'adresses", "the address book")
+    for name, mail in CONTACTS:
+        ui.click(ui.button("Ajouter", book))
+        fill(ui, book, "Nom :", name)
+        fill(ui, book, "Adresse :", mail)
+        shot("03-address-book-editing")
+        ui.click(ui.button("OK", book))
+        cell = ui.wait(ui.at.ROLE_TABLE_CELL, name, "the contact " + name, root=book)
+    for name, _ in CONTACTS:
+        ui.click(ui.find(ui.at.ROLE_TABLE_CELL, name, book))
+        key("space")
+    shot("04-address-book-ticked")
+    ui.click(ui.button("Fermer", book))
+    to = ui.find(ui.at.ROLE_TEXT, "A :", box)
+    wait_for(lambda: ui.text(to) == "Anne, Paul", "the picked names in the To field", timeout=5)
+    check(True, "Fermer wrote the picked names into To")
+
+
+def scenario(ui, app, env, home, photos, out, stall, port):
     wait_for(ui.app, "the program on the accessibility bus")
     time.sleep(1.5)  # the widget's slide-in
     second = subprocess.run([PROGRAM, photos], env=env, cwd=home, timeout=30)
     check(second.returncode == 0, "a second start hands the folder to the running widget")
-    wait_for(lambda: len(copies(photos)) == PHOTOS, "every web copy", timeout=60)
-    made = copies(photos)
-    check(made == ["IMG_%04d_web.jpg" % i for i in range(PHOTOS)], "copies named after their photos")
+    made = ["IMG_%04d_web.jpg" % i for i in range(PHOTOS)]
+    wait_for(lambda: copies(photos) == made, "every web copy, named after its photo", timeout=60)
 
     box = ui.wait(ui.at.ROLE_FRAME, "Boîte d'envoi", "the send box")
     listing = ui.wait(ui.at.ROLE_LIST, "Fichiers joints", "the attachment list", root=box)
@@ -273,10 +299,10 @@ def scenario(ui, app, env, home, photos, out, stall):
     check(x + w <= 1280 - 500, "the send box stands left of the widget")
     shot("01-send-box-at-rest")
 
-    # The fields, typed as a person would.
-    to = ui.find(ui.at.ROLE_TEXT, "A :", box)
-    ui.focus(to)
-    type_text(", ".join(TO))
+    enter_account(ui, box, port)
+    pick_recipients(ui, box)
+
+    # The other fields, typed as a person would.
     ui.focus(ui.find(ui.at.ROLE_TEXT, "Cc :", box))
     type_text(CC)
     subject = ui.find(ui.at.ROLE_TEXT, "Objet :", box)
@@ -300,7 +326,7 @@ def scenario(ui, app, env, home, photos, out, stall):
     # A click on a copy shows it over the editor.
     ui.click(listing.getChildAtIndex(0))
     time.sleep(1.5)
-    shot("02-send-box-preview")
+    shot("05-send-box-preview")
 
     ui.click(ui.button("Envoyer", box))  # it opens a modal box: a real click, not an action call
     advice = ui.dialog("Nombre de fichiers joints important", "the split advice")
@@ -310,7 +336,7 @@ def scenario(ui, app, env, home, photos, out, stall):
     deadline = time.time() + 60
     while time.time() < deadline and ui.status(box) != "Envoyé avec succès !":
         if len(shots) < 3 and ui.status(box).startswith("Envoi du courrier"):
-            shots.append(shot("03-send-box-sending-%d" % len(shots)))
+            shots.append(shot("06-send-box-sending-%d" % len(shots)))
         time.sleep(0.05)
     check(ui.status(box) == "Envoyé avec succès !", "the status says the send went out")
     mails = received(out)
@@ -321,7 +347,8 @@ def scenario(ui, app, env, home, photos, out, stall):
         with open(os.path.join(out, name), "rb") as f:
             msg = email.message_from_bytes(f.read(), policy=email.policy.default)
         check(str(msg["subject"]) == "%s  %d/%d" % (SUBJECT, n, count), "mail %d titled %d/%d" % (n, n, count))
-        check(sorted(a.addr_spec for a in msg["to"].addresses) == sorted(TO), "mail %d to both addresses" % n)
+        check(sorted((a.display_name, a.addr_spec) for a in msg["to"].addresses) == sorted(CONTACTS),
+              "mail %d to Anne and Paul, from the address book" % n)
         check([a.addr_spec for a in msg["cc"].addresses] == [CC], "mail %d copied to Marie" % n)
         sender = msg["from"].addresses[0]
         check((sender.display_name, sender.addr_spec) == SENDER, "mail %d from Léa" % n)
@@ -330,7 +357,7 @@ def scenario(ui, app, env, home, photos, out, stall):
         check(re.search(r"<b>[^<]*Bonjour", html) is not None, "mail %d: the first line in bold" % n)
         check(re.search(r"(?i)center[^>]*>.*Voici les photos", html, re.S) is not None,
               "mail %d: the second line centred" % n)
-        check("Voici les photos de la fête." in plain and "Bises, à bientôt !" in plain, "mail %d: a plain-text part" % n)
+        check("Voici les photos de la fête." in plain and "Bises, à bientôt !" in plain, "mail %d: a plain-text part %r" % (n, plain))
         weight = 0
         for part in msg.iter_attachments():
             data = part.get_payload(decode=True)
@@ -351,7 +378,7 @@ def scenario(ui, app, env, home, photos, out, stall):
     time.sleep(1.0)
     ui.click(ui.button("Arrêter", box))
     wait_for(lambda: ui.status(box) == "Annulé", "the status says Annulé", timeout=15)
-    shot("04-send-box-cancelled")
+    shot("07-send-box-cancelled")
     os.remove(stall)
     time.sleep(3)
     check(len(received(out)) == count, "nothing more went out after Arrêter")

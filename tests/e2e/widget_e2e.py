@@ -14,6 +14,9 @@ import sys
 import tempfile
 import time
 
+import e2e_support
+from e2e_support import check, copies, run, wait_for
+
 PROGRAM = sys.argv[1]
 SHOTS = sys.argv[2]
 SCREEN_W, SCREEN_H = 1280, 800
@@ -22,14 +25,8 @@ WX, WY = SCREEN_W - 507, SCREEN_H - 700 + 20
 PHOTOS = 8
 
 
-def run(*args, **kw):
-    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
-
-
 def shot(name):
-    path = os.path.join(SHOTS, name + ".png")
-    run("import", "-window", "root", path)
-    return path
+    return e2e_support.shot(SHOTS, name)
 
 
 def pixel(path, x, y):
@@ -42,24 +39,8 @@ def near(colour, expected, tolerance=12):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
-def check(condition, what):
-    if not condition:
-        raise AssertionError(what)
-    print("ok:", what)
-
-
 def widget_pixel(path, x, y):
     return pixel(path, WX + x, WY + y)
-
-
-def wait_for(predicate, what, timeout=20.0, step=0.05):
-    end = time.time() + timeout
-    while time.time() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    raise AssertionError("timed out waiting for " + what)
 
 
 def window(name):
@@ -79,11 +60,6 @@ def click(x, y):
     run("xdotool", "mousemove", str(x), str(y))
     time.sleep(0.05)
     run("xdotool", "click", "1")
-
-
-def copies(folder):
-    web = os.path.join(folder, "Ambrelo_Web")
-    return sorted(os.listdir(web)) if os.path.isdir(web) else []
 
 
 def main():

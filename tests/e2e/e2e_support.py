@@ -2,6 +2,7 @@
 screenshots of the whole X screen kept for people to look at."""
 import os
 import subprocess
+import tempfile
 import time
 
 
@@ -34,3 +35,14 @@ def shot(folder, name):
 def copies(folder):
     web = os.path.join(folder, "Ambrelo_Web")
     return sorted(os.listdir(web)) if os.path.isdir(web) else []
+
+
+def private_home(prefix):
+    """A new folder standing for the user's home, and an environment whose
+    settings, data and runtime folders are inside it."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    env = dict(os.environ)
+    for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"), ("XDG_RUNTIME_DIR", "run")):
+        env[var] = os.path.join(home, sub)
+        os.makedirs(env[var], mode=0o700)
+    return home, env

@@ -19,7 +19,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 import e2e_support
@@ -194,11 +193,7 @@ def received(out):
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    home = tempfile.mkdtemp(prefix="ambrelo-send-e2e-")
-    env = dict(os.environ)
-    for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"), ("XDG_RUNTIME_DIR", "run")):
-        env[var] = os.path.join(home, sub)
-        os.makedirs(env[var], mode=0o700)
+    home, env = e2e_support.private_home("ambrelo-send-e2e-")
     env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     env["QT_ACCESSIBILITY"] = "1"
     photos = os.path.join(home, "Photos de vacances")

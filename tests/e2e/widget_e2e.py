@@ -11,7 +11,6 @@ Every screenshot is kept in that folder for people to look at.
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 import e2e_support
@@ -64,11 +63,7 @@ def click(x, y):
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    home = tempfile.mkdtemp(prefix="ambrelo-e2e-")
-    env = dict(os.environ)
-    for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"), ("XDG_RUNTIME_DIR", "run")):
-        env[var] = os.path.join(home, sub)
-        os.makedirs(env[var], mode=0o700)
+    home, env = e2e_support.private_home("ambrelo-e2e-")
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     photos = os.path.join(home, "Photos")
     other = os.path.join(home, "Autre dossier")

@@ -7,25 +7,13 @@ set -u
 test_binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
 
-home=$(mktemp -d "${TMPDIR:-/tmp}/ambrelo-gui-keyring-XXXXXX") || exit 1
-trap 'rm -rf "$home"' EXIT INT TERM
-export HOME="$home"
-export XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/share" XDG_CONFIG_HOME="$home/config"
-export XDG_CACHE_HOME="$home/cache" QT_QPA_PLATFORM=offscreen
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-unset DISPLAY WAYLAND_DISPLAY
+. "$here/../../support/keyring_session.sh"
+make_private_home ambrelo-gui-keyring
+export QT_QPA_PLATFORM=offscreen
 
 status=0
-if command -v dbus-run-session >/dev/null 2>&1 && command -v gnome-keyring-daemon >/dev/null 2>&1; then
-    dbus-run-session -- sh -c '
-        if printf "%s" "keyring-test-password" |
-               gnome-keyring-daemon --unlock --components=secrets >/dev/null; then
-            AMBRELO_KEYRING_MODE=gnome exec "$0"
-        fi
-        echo "gnome-keyring-daemon could not start" >&2
-        exec "$0"
-    ' "$test_binary" 2>"$home/session.log" || status=1
-    grep -v -e "transient service directory" -e "fd limit" "$home/session.log" >&2
+if have_keyring_tools; then
+    with_gnome_keyring AMBRELO_KEYRING_MODE=gnome "$test_binary" || status=1
 
     silent_log="$home/silent.log"
     dbus-run-session -- sh -c '
@@ -38,7 +26,7 @@ if command -v dbus-run-session >/dev/null 2>&1 && command -v gnome-keyring-daemo
         kill $service
         exit $result
     ' "$test_binary" "$here/silent_secret_service.py" "$silent_log" 2>"$home/silent-session.log" || status=1
-    grep -v -e "transient service directory" -e "fd limit" "$home/silent-session.log" >&2
+    quiet_session_log "$home/silent-session.log"
 else
     echo "dbus-run-session or gnome-keyring-daemon missing" >&2
     "$test_binary" || status=1

@@ -5,26 +5,12 @@
 # first run reports its tests as skipped.
 set -u
 test_binary=$1
-
-home=$(mktemp -d "${TMPDIR:-/tmp}/ambrelo-keyring-XXXXXX") || exit 1
-trap 'rm -rf "$home"' EXIT INT TERM
-export HOME="$home"
-export XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/share" XDG_CONFIG_HOME="$home/config"
-export XDG_CACHE_HOME="$home/cache"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-unset DISPLAY WAYLAND_DISPLAY
+. "$(cd "$(dirname "$0")" && pwd)/../../../support/keyring_session.sh"
+make_private_home ambrelo-keyring
 
 status=0
-if command -v dbus-run-session >/dev/null 2>&1 && command -v gnome-keyring-daemon >/dev/null 2>&1; then
-    dbus-run-session -- sh -c '
-        if printf "%s" "keyring-test-password" |
-               gnome-keyring-daemon --unlock --components=secrets >/dev/null; then
-            AMBRELO_KEYRING_STARTED=1 exec "$0" --gtest_filter="KeyringTest.*"
-        fi
-        echo "gnome-keyring-daemon could not start" >&2
-        exec "$0" --gtest_filter="KeyringTest.*"
-    ' "$test_binary" 2>"$home/session.log" || status=1
-    grep -v -e "transient service directory" -e "fd limit" "$home/session.log" >&2
+if have_keyring_tools; then
+    with_gnome_keyring AMBRELO_KEYRING_STARTED=1 "$test_binary" --gtest_filter="KeyringTest.*" || status=1
 else
     echo "dbus-run-session or gnome-keyring-daemon missing" >&2
     "$test_binary" --gtest_filter="KeyringTest.*" || status=1

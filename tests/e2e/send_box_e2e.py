@@ -325,13 +325,15 @@ def scenario(ui, app, env, home, photos, out, stall, port):
 
     ui.click(ui.button("Envoyer", box))  # it opens a modal box: a real click, not an action call
     advice = ui.dialog("Nombre de fichiers joints important", "the split advice")
+    time.sleep(0.3)
+    shot("06-split-advice")
     yes = ui.find(ui.at.ROLE_PUSH_BUTTON, "^&?(Oui|Yes)$", advice, exact=False)
     ui.press(yes)
     shots = []
     deadline = time.time() + 60
     while time.time() < deadline and ui.status(box) != "Envoyé avec succès !":
         if len(shots) < 3 and ui.status(box).startswith("Envoi du courrier"):
-            shots.append(shot("06-send-box-sending-%d" % len(shots)))
+            shots.append(shot("07-send-box-sending-%d" % len(shots)))
         time.sleep(0.05)
     check(ui.status(box) == "Envoyé avec succès !", "the status says the send went out")
     mails = received(out)
@@ -373,7 +375,7 @@ def scenario(ui, app, env, home, photos, out, stall, port):
     time.sleep(1.0)
     ui.click(ui.button("Arrêter", box))
     wait_for(lambda: ui.status(box) == "Annulé", "the status says Annulé", timeout=15)
-    shot("07-send-box-cancelled")
+    shot("08-send-box-cancelled")
     os.remove(stall)
     time.sleep(3)
     check(len(received(out)) == count, "nothing more went out after Arrêter")

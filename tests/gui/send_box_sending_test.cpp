@@ -56,17 +56,20 @@ void SendBoxSendingTest::emptyToAsksForAnAddress()
     f.box->txtTo->setText(QStringLiteral(" , ,"));
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::Warning;
+    int lightness = 255;
     auto watch = onNextModal([&](QWidget& modal) {
         auto& box = static_cast<QMessageBox&>(modal);
         text = box.text();
         title = box.windowTitle();
         icon = box.icon();
+        lightness = box.palette().color(QPalette::Window).lightness();
     });
     f.box->runCommand(kEnvoyer);
     QTRY_VERIFY(*watch);
     QCOMPARE(text, QStringLiteral("Veuillez entrer une adresse mail !"));
     QCOMPARE(title, QStringLiteral("Brevano-Ambrelo"));
     QCOMPARE(icon, QMessageBox::NoIcon);
+    QVERIFY2(lightness < 80, "the send box's message boxes take its dark look");
     QCOMPARE(f.accountFetches, 0);
     QCOMPARE(statusText(*f.box), QStringLiteral("Etat"));
 }

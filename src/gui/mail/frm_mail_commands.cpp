@@ -10,6 +10,7 @@
 #include "gui/app/background_task.h"
 #include "gui/mail/attachment_list_widget.h"
 #include "gui/mail/attachment_preview.h"
+#include "gui/mail/dark_style.h"
 #include "gui/mail/frm_mail.h"
 #include "gui/mail/mail_bars.h"
 #include "gui/mail/rich_text_editor.h"
@@ -25,6 +26,7 @@ int editorAlignment(int alignChoice) { return alignChoice == 1 ? 2 : alignChoice
 void warn(QWidget* owner, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, kAppTitle, text, QMessageBox::Ok, owner);
+    applyDarkStyle(box);
     box.exec();
 }
 
@@ -41,19 +43,26 @@ html::FileType saveTypeFor(const QString& path)
 
 QString askFile(QWidget* owner, FileQuestion question)
 {
+    QFileDialog dialog(owner);
+    dialog.setFileMode(QFileDialog::ExistingFile);
     switch (question) {
     case FileQuestion::OpenMessage:
-        return QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), QString(),
-                                            QStringLiteral("Import Message (*)"));
-    case FileQuestion::SaveMessage: {
-        QString selected = QStringLiteral("Fichiers de texte (*.txt)");
-        return QFileDialog::getSaveFileName(owner, QString(), QString(),
-                                            QStringLiteral("Tous les fichiers (*);;Fichiers de texte (*.txt)"),
-                                            &selected);
+        dialog.setWindowTitle(QStringLiteral("Open"));
+        dialog.setNameFilter(QStringLiteral("Import Message (*)"));
+        break;
+    case FileQuestion::SaveMessage:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters({QStringLiteral("Tous les fichiers (*)"), QStringLiteral("Fichiers de texte (*.txt)")});
+        dialog.selectNameFilter(QStringLiteral("Fichiers de texte (*.txt)"));
+        break;
+    case FileQuestion::AddAttachment: break;
     }
-    case FileQuestion::AddAttachment: return QFileDialog::getOpenFileName(owner);
+    applyDarkStyle(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
     }
-    return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void frmMail::runCommand(int number)

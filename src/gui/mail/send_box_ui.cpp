@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 
+#include "gui/mail/dark_style.h"
 #include "gui/mail/mail_bars.h"
 
 namespace ambrelo::gui {
@@ -24,6 +25,7 @@ SendBoxUi::SendBoxUi(QWidget& owner, MailBars& bars, Hooks hooks)
 void SendBoxUi::showMessage(const std::string& text)
 {
     QMessageBox box(QMessageBox::NoIcon, kAppTitle, fromUtf8(text), QMessageBox::Ok, &m_owner);
+    applyDarkStyle(box);
     box.exec();
 }
 
@@ -32,6 +34,7 @@ mail::SplitAnswer SendBoxUi::askSplit(const std::string& title, const std::strin
     QMessageBox box(QMessageBox::NoIcon, fromUtf8(title), fromUtf8(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &m_owner);
     box.setEscapeButton(QMessageBox::Cancel);
+    applyDarkStyle(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return mail::SplitAnswer::Yes;
     case QMessageBox::No: return mail::SplitAnswer::No;

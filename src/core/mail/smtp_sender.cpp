@@ -192,11 +192,13 @@ Result<void> SmtpSender::send(const Job& job) {
     delivery.user = job.settings.user;
     delivery.password = job.settings.password;
     delivery.caFile = job.settings.caFile;
+    delivery.limits = job.settings.limits;
     delivery.from = job.message.sender().address;
     delivery.recipients = envelopeRecipients(job.message);
     delivery.fd = pipe.readEnd();
     delivery.size = *size;
     delivery.sourceComplete = [&] { return written.load(); };
+    delivery.dataComplete = [&] { postStatus(job.number, kStatusWaiting); };
 
     int lastPercent = -1;
     Result<void> result = deliverMail(delivery, [&](std::uint64_t sent, std::uint64_t total) {

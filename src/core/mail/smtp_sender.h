@@ -12,6 +12,7 @@
 
 #include "core/mail/dispatcher.h"
 #include "core/mail/mail_sender.h"
+#include "core/mail/smtp_transport.h"
 #include "core/result.h"
 
 namespace ambrelo::mail {
@@ -42,6 +43,9 @@ public:
     // server with a private authority. Verification always stays on.
     void setTrustedCertificates(const std::string& caFile) { m_settings.caFile = caFile; }
 
+    // How long each phase waits for a silent server (tests shorten them).
+    void setLimits(const SmtpLimits& limits) { m_settings.limits = limits; }
+
     int queue(const MailMessage& message, bool immediately) override;
     int errorCode(int messageNumber) const override;
     std::string errorText(int messageNumber) const override;
@@ -56,6 +60,7 @@ private:
         std::string password;
         int authMode = 0;
         std::string caFile;
+        SmtpLimits limits;
     };
     struct Job {
         int number = 0;

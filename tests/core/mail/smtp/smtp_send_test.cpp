@@ -156,8 +156,9 @@ TEST_F(SmtpSendTest, SplitAnsweredYesArrivesAsNumberedMailsOverStartTls) {
     ui.answers = {SplitAnswer::Yes};
     ASSERT_TRUE(send(draft()));
 
-    EXPECT_EQ(ui.statuses, (std::vector<std::string>{"En cours...", "Queued", "Envoi du courrier 1/2",
-                                                     "Queued", "Envoi du courrier 2/2",
+    const std::string waiting = "Envoi... en attente du serveur";
+    EXPECT_EQ(ui.statuses, (std::vector<std::string>{"En cours...", "Queued", "Envoi du courrier 1/2", waiting,
+                                                     "Queued", "Envoi du courrier 2/2", waiting,
                                                      "Envoyé avec succès !"}));
     ASSERT_EQ(server->received(), 2);
     expectAttachments(1, {"Été à Nice.jpg", "b.jpg"});
@@ -263,7 +264,7 @@ TEST_F(SmtpSendTest, MailQueuedWithFalseWaitsForTheNextQueue) {
 
     m.setSubject("now");
     const int now = sender.queue(m, true);
-    ASSERT_TRUE(dispatcher.runUntil([&] { return server->received() == 2 && events.seen.size() == 6; }, 60s));
+    ASSERT_TRUE(dispatcher.runUntil([&] { return server->received() == 2 && events.seen.size() == 8; }, 60s));
     EXPECT_EQ(one(server->facts(1), "subject"), "held");
     EXPECT_EQ(one(server->facts(2), "subject"), "now");
     EXPECT_EQ(events.seen.back(), std::make_pair(now, static_cast<int>(kStatusSent)));

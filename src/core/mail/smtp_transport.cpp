@@ -68,7 +68,7 @@ std::size_t readMail(char* buffer, std::size_t size, std::size_t count, void* us
 // here instead, from what the dialogue shows.
 bool stalled(const Transfer& t, Clock::time_point now) {
     const SmtpLimits& limits = t.delivery->limits;
-    if (t.finalCode != 0) return false;  // the mail is taken
+    if (t.finalCode != 0) return now - t.finalAt > limits.quit;
     if (t.dataDone) return now - t.dataDoneAt > limits.finalReply;
     return now - t.lastLife > (t.awaitingReply ? limits.reply : limits.stall);
 }
@@ -121,6 +121,15 @@ int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user)
     return 0;
 }
 
+curl_socket_t openSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+    if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
+    const int fd = static_cast<SmtpInterrupt*>(user)->openSocket(address->family, address->socktype,
+                                                                 address->protocol);
+    return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
+int closeSocket(void* user, curl_socket_t fd) { return static_cast<SmtpInterrupt*>(user)->closeSocket(fd); }
+
 long wholeSeconds(std::chrono::milliseconds ms) {
     return static_cast<long>(std::chrono::ceil<std::chrono::seconds>(ms).count());
 }
@@ -163,7 +172,8 @@ private:
     curl_slist* m_recipients = nullptr;
 };
 
-void configure(CURL* curl, const SmtpDelivery& d, Transfer& transfer, char* errorBuffer) {
+void configure(CURL* curl, const SmtpDelivery& d, Transfer& transfer, SmtpInterrupt& interrupt,
+               char* errorBuffer) {
     curl_easy_setopt(curl, CURLOPT_URL, d.endpoint.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -197,6 +207,16 @@ void configure(CURL* curl, const SmtpDelivery& d, Transfer& transfer, char* erro
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, onDebug);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
+    // Sockets that another thread can cut, and QUIT said on this handle,
+    // within its limits, rather than by libcurl's cache when the handle goes,
+    // where it waits two minutes for a silent server with no way to stop it.
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &interrupt);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &interrupt);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    // A name lookup that hangs is left behind rather than waited for.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
 }
 
 }  // namespace
@@ -204,11 +224,13 @@ void configure(CURL* curl, const SmtpDelivery& d, Transfer& transfer, char* erro
 Result<void> deliverMail(const SmtpDelivery& d, const SmtpProgress& progress) {
     initCurl();
     // Declared before the handle: its callbacks may run until it goes.
+    SmtpInterrupt ownInterrupt;
+    SmtpInterrupt& interrupt = d.interrupt ? *d.interrupt : ownInterrupt;
     Transfer transfer{&d, &progress};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CurlHandle handle;
     if (!handle.get()) return makeError(CURLE_FAILED_INIT, describe(CURLE_FAILED_INIT));
-    configure(handle.get(), d, transfer, errorBuffer);
+    configure(handle.get(), d, transfer, interrupt, errorBuffer);
     // Addresses were checked before they came here: no space, no bracket,
     // no line break can reach the SMTP commands.
     handle.setRecipients(d.recipients);
@@ -216,7 +238,7 @@ Result<void> deliverMail(const SmtpDelivery& d, const SmtpProgress& progress) {
     const CURLcode code = curl_easy_perform(handle.get());
     // Once the server has taken the mail, what QUIT meets changes nothing.
     if (code == CURLE_OK || delivered(transfer)) return {};
-    if (transfer.cancelled) return makeError(kErrorCancelled, "Annulé");
+    if (transfer.cancelled || interrupt.interrupted()) return makeError(kErrorCancelled, "Annulé");
     if (transfer.timedOut) return makeError(CURLE_OPERATION_TIMEDOUT, describe(CURLE_OPERATION_TIMEDOUT));
     if (transfer.sourceFailed) {
         return makeError(kErrorSource, "Un fichier joint n'a pas pu être lu en entier : courrier non envoyé");

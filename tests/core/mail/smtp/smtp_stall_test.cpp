@@ -1,5 +1,5 @@
 // Servers that stop answering in one phase of the dialogue: how long each
-// phase waits.
+// phase waits, and that stopping or closing never waits for them.
 #include <gtest/gtest.h>
 
 #include "core/mail/attach_test_files.h"
@@ -79,6 +79,7 @@ SmtpLimits shortLimits() {
     l.reply = 1s;
     l.stall = 1s;
     l.finalReply = 30s;
+    l.quit = 1s;
     return l;
 }
 
@@ -122,6 +123,40 @@ TEST_F(SmtpStallTest, TheVerdictOnTheWholeMailIsAwaitedLongerThanAnyOtherReply) 
         } else {
             EXPECT_EQ(ui.status, "Error 28. Le serveur ne répond pas") << ui.status;
         }
+    }
+}
+
+// "Arrêter" and closing the send box cut the connection at once, whatever
+// the server is doing: the status or the destructor comes back while the
+// server is still silent.
+TEST_F(SmtpStallTest, StoppingOrClosingNeverWaitsForASilentServer) {
+    SmtpLimits patient = shortLimits();
+    patient.connect = patient.reply = patient.stall = patient.finalReply = patient.quit = 60s;
+    struct Case { const char* phase; bool destroy; int status; };
+    const Case cases[] = {
+        {"greeting", false, kStatusCancelled}, {"rcpt", false, kStatusCancelled},
+        {"final", false, kStatusCancelled},
+        // The server took the mail: stopping during QUIT loses nothing.
+        {"quit", false, kStatusSent},
+        {"greeting", true, 0}, {"final", true, 0}, {"quit", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.phase) + (c.destroy ? " destroy" : " cancel"));
+        startServer(c.phase, 30);
+        events.seen.clear();
+        std::unique_ptr<SmtpSender> sender = makeSender(patient);
+        sender->queue(message(), true);
+        ASSERT_TRUE(waitForLog("stall " + std::string(c.phase)));
+        if (c.destroy) {
+            sender.reset();
+        } else {
+            sender->cancel();
+            ASSERT_TRUE(dispatcher.runUntil([&] { return events.ended(); }, 20s));
+            EXPECT_EQ(events.seen.back(), c.status) << sender->errorText(1);
+        }
+        EXPECT_FALSE(logHas("resume " + std::string(c.phase)));
+        sender.reset();
+        server.reset();
     }
 }
 

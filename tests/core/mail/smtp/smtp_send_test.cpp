@@ -379,3 +379,32 @@ TEST_F(SmtpSendTest, DataThatDoesNotMatchItsSizeIsNeverSent) {
 
 }  // namespace
 }  // namespace ambrelo::mail
+
+namespace ambrelo::mail {
+namespace {
+
+// Text typed in the fields that happens to look like an RFC 2047 encoded
+// word is not decoded into something else on the way.
+TEST_F(SmtpSendTest, TextThatLooksEncodedArrivesAsTyped) {
+    startServer();
+    const std::string hack = "=?utf-8?B?SGFjaw==?=";
+    const std::string longName = "Vacances d'été =?iso-8859-1?q?caf=E9?= à Nice " + hack + " et la suite";
+    addNoise(hack + ".jpg", 1000);
+    addNoise(longName + ".jpg", 1000);
+    state.TabMailTo = {{"Paul " + hack, "paul@example.org"}};
+    MailDraft d = draft();
+    d.to = "Paul " + hack;
+    d.cc = "";
+    d.subject = longName;
+    d.account.txtfromname = hack;
+    ASSERT_TRUE(send(d));
+    ASSERT_EQ(server->received(), 1) << ui.status;
+    const MailFacts m = server->facts(1);
+    EXPECT_EQ(one(m, "subject"), longName);
+    EXPECT_EQ(one(m, "from"), hack + "|anne@example.org");
+    EXPECT_EQ(one(m, "to"), "Paul " + hack + "|paul@example.org");
+    expectAttachments(1, {hack + ".jpg", longName + ".jpg"});
+}
+
+}  // namespace
+}  // namespace ambrelo::mail

@@ -67,13 +67,18 @@ Result<GMimePart*> filePart(const std::string& path) {
     g_mime_part_set_content(part, content.get());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_part_set_filename(part, headerSafe(app::GetFileName(path)).c_str());
-    // The name in UTF-8, not in the smallest charset that happens to fit it.
+    // The name in UTF-8, not in the smallest charset that happens to fit it:
+    // filename* in RFC 2231 form, and beside it name= in the RFC 2047 form
+    // that older clients read instead (without it they save "part1").
     GMimeObject* object = GMIME_OBJECT(part);
-    g_mime_param_set_charset(g_mime_param_list_get_parameter(
-        g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(object)),
-        "filename"), "utf-8");
-    g_mime_param_set_charset(g_mime_param_list_get_parameter(
-        g_mime_content_type_get_parameters(g_mime_object_get_content_type(object)), "name"), "utf-8");
+    GMimeParam* filename = g_mime_param_list_get_parameter(
+        g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(object)), "filename");
+    g_mime_param_set_charset(filename, "utf-8");
+    g_mime_param_set_encoding_method(filename, GMIME_PARAM_ENCODING_METHOD_RFC2231);
+    GMimeParam* typeName = g_mime_param_list_get_parameter(
+        g_mime_content_type_get_parameters(g_mime_object_get_content_type(object)), "name");
+    g_mime_param_set_charset(typeName, "utf-8");
+    g_mime_param_set_encoding_method(typeName, GMIME_PARAM_ENCODING_METHOD_RFC2047);
     const std::string name = headerSafe(app::GetFileName(path));
     if (looksEncoded(name)) {
         setRawHeader(object, "Content-Type", type + ";\n name=\"" + encodedWords(name, "\n ") + "\"");

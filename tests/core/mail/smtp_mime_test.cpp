@@ -43,6 +43,9 @@ TEST(SmtpMime, HeadersAreEncodedAndLinesEndInCrLf) {
     EXPECT_EQ(wire.find("\r\nBcc:"), std::string::npos);
     EXPECT_NE(wire.find("From: Anne =?UTF-8?"), std::string::npos);
     EXPECT_NE(wire.find("filename*=UTF-8''%C3%89t%C3%A9.jpg"), std::string::npos) << wire;
+    // Beside it, the RFC 2047 name older clients read instead.
+    EXPECT_NE(wire.find("Content-Type: image/jpeg; name=\"=?UTF-8?b?w4l0w6kuanBn?=\""), std::string::npos) << wire;
+    EXPECT_EQ(wire.find(" name*="), std::string::npos) << wire;
     EXPECT_NE(wire.find("Content-Type: image/jpeg"), std::string::npos);
     EXPECT_NE(wire.find("Content-Transfer-Encoding: base64"), std::string::npos);
     EXPECT_NE(wire.find("Message-Id: <"), std::string::npos);

@@ -183,6 +183,7 @@ TEST_F(SmtpSendTest, SplitAnsweredYesArrivesAsNumberedMailsOverStartTls) {
     EXPECT_EQ(one(m, "plain_charset"), "utf-8");
     EXPECT_EQ(one(m, "html_charset"), "utf-8");
     EXPECT_EQ(all(m, "attachment")[0], "Été à Nice.jpg|image/jpeg|base64");
+    EXPECT_EQ(all(m, "attachment_type_name")[0], "Été à Nice.jpg");
     EXPECT_NE(one(m, "date"), "");
     EXPECT_NE(one(m, "message_id").find("@example.org>"), std::string::npos);
     EXPECT_FALSE(ui.progressShown);
@@ -404,6 +405,7 @@ TEST_F(SmtpSendTest, TextThatLooksEncodedArrivesAsTyped) {
     EXPECT_EQ(one(m, "from"), hack + "|anne@example.org");
     EXPECT_EQ(one(m, "to"), "Paul " + hack + "|paul@example.org");
     expectAttachments(1, {hack + ".jpg", longName + ".jpg"});
+    EXPECT_EQ(all(m, "attachment_type_name"), (std::vector<std::string>{hack + ".jpg", longName + ".jpg"}));
 }
 
 }  // namespace

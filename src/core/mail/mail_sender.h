@@ -14,6 +14,9 @@ enum MailStatus : int {
     kStatusSent = 2,
     kStatusFailed = 3,
     kStatusCancelled = 4,
+    // The whole mail is out; the server has yet to say whether it takes it,
+    // which may take minutes. Status 2 or 3 follows.
+    kStatusWaiting = 5,
 };
 
 // Receives the sender's events, always on the user-interface thread.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/app/paths.h"
+#include "core/mail/encoded_words.h"
 
 namespace ambrelo::mail {
 
@@ -45,6 +46,13 @@ GMimePart* textPart(const char* subtype, const std::string& text) {
     return part;
 }
 
+// Replaces what GMime would write for a header. GMime leaves ASCII text as
+// it stands, so text that looks like an encoded word is written here.
+void setRawHeader(GMimeObject* object, const char* name, const std::string& value) {
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
+    if (header) g_mime_header_set_raw_value(header, (" " + value + "\n").c_str());
+}
+
 // An attachment read from its file only when the mail is written.
 Result<GMimePart*> filePart(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -59,13 +67,23 @@ Result<GMimePart*> filePart(const std::string& path) {
     g_mime_part_set_content(part, content.get());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_part_set_filename(part, headerSafe(app::GetFileName(path)).c_str());
-    // The name in UTF-8, not in the smallest charset that happens to fit it.
+    // The name in UTF-8, not in the smallest charset that happens to fit it:
+    // filename* in RFC 2231 form, and beside it name= in the RFC 2047 form
+    // that older clients read instead (without it they save "part1").
     GMimeObject* object = GMIME_OBJECT(part);
-    g_mime_param_set_charset(g_mime_param_list_get_parameter(
-        g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(object)),
-        "filename"), "utf-8");
-    g_mime_param_set_charset(g_mime_param_list_get_parameter(
-        g_mime_content_type_get_parameters(g_mime_object_get_content_type(object)), "name"), "utf-8");
+    GMimeParam* filename = g_mime_param_list_get_parameter(
+        g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(object)), "filename");
+    g_mime_param_set_charset(filename, "utf-8");
+    g_mime_param_set_encoding_method(filename, GMIME_PARAM_ENCODING_METHOD_RFC2231);
+    GMimeParam* typeName = g_mime_param_list_get_parameter(
+        g_mime_content_type_get_parameters(g_mime_object_get_content_type(object)), "name");
+    g_mime_param_set_charset(typeName, "utf-8");
+    g_mime_param_set_encoding_method(typeName, GMIME_PARAM_ENCODING_METHOD_RFC2047);
+    const std::string name = headerSafe(app::GetFileName(path));
+    if (looksEncoded(name)) {
+        setRawHeader(object, "Content-Type", type + ";\n name=\"" + encodedWords(name, "\n ") + "\"");
+        setRawHeader(object, "Content-Disposition", "attachment;\n " + extendedParameter("filename", name));
+    }
     return part;
 }
 
@@ -87,6 +105,30 @@ void addMailbox(GMimeMessage* mime, GMimeAddressType type, const MailAddress& a)
     g_object_unref(mailbox);
 }
 
+// A display name as a phrase of the address header.
+std::string phrase(const std::string& name) {
+    if (looksEncoded(name)) return encodedWords(name, "\n ");
+    char* encoded = g_mime_utils_header_encode_phrase(nullptr, name.c_str(), "utf-8");
+    std::string out = encoded ? encoded : "";
+    g_free(encoded);
+    return out;
+}
+
+// The address header of `list`, written here when a name looks like an
+// encoded word (see setRawHeader).
+void rawAddressHeader(GMimeMessage* mime, const char* header, const std::vector<MailAddress>& list) {
+    bool needed = false;
+    for (const MailAddress& a : list) needed = needed || looksEncoded(headerSafe(a.name));
+    if (!needed) return;
+    std::string value;
+    for (const MailAddress& a : list) {
+        if (!value.empty()) value += ",\n ";
+        const std::string name = headerSafe(a.name);
+        value += name.empty() ? a.address : phrase(name) + "\n <" + a.address + ">";
+    }
+    setRawHeader(GMIME_OBJECT(mime), header, value);
+}
+
 Result<void> addMailboxes(GMimeMessage* mime, const MailMessage& message) {
     const MailAddress& from = message.sender();
     if (!envelopeSafe(from.address)) {
@@ -103,6 +145,9 @@ Result<void> addMailboxes(GMimeMessage* mime, const MailMessage& message) {
             addMailbox(mime, type, a);
         }
     }
+    rawAddressHeader(mime, "From", {from});
+    rawAddressHeader(mime, "To", message.to());
+    rawAddressHeader(mime, "Cc", message.cc());
     return {};
 }
 
@@ -188,7 +233,9 @@ Result<MimeMail> MimeMail::build(const MailMessage& message) {
     GMimeMessage* mime = g_mime_message_new(TRUE);
     MimeMail mail(mime);  // owns it from here on
     if (Result<void> r = addMailboxes(mime, message); !r) return r.error();
-    g_mime_message_set_subject(mime, headerSafe(message.subject()).c_str(), "utf-8");
+    const std::string subject = headerSafe(message.subject());
+    g_mime_message_set_subject(mime, subject.c_str(), "utf-8");
+    if (looksEncoded(subject)) setRawHeader(GMIME_OBJECT(mime), "Subject", encodedWords(subject, "\n "));
     GDateTime* now = g_date_time_new_now_local();
     g_mime_message_set_date(mime, now);
     g_date_time_unref(now);

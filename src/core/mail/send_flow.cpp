@@ -163,6 +163,7 @@ void SendFlow::OnStatusChange(int messageNumber, int status) {
                                    std::to_string(m_weights.PageCount()));
             }
             break;
+        case kStatusWaiting: m_ui.setStatusText("Envoi... en attente du serveur"); break;
         case kStatusSent:
             if (m_currentPage < m_weights.PageCount()) {
                 if (m_stopRequested) {

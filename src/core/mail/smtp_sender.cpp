@@ -72,6 +72,7 @@ SmtpSender::~SmtpSender() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
         ++m_generation;
+        if (m_delivery) m_delivery->interrupt();
     }
     m_wake.notify_all();
     m_worker.join();
@@ -111,6 +112,7 @@ void SmtpSender::cancel() {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_generation;
         for (Job& job : m_jobs) job.held = false;  // so that each reports its end
+        if (m_delivery) m_delivery->interrupt();
     }
     m_wake.notify_all();
 }
@@ -128,6 +130,19 @@ void SmtpSender::postProgress(int number, std::uint64_t sent, std::uint64_t tota
                                        static_cast<std::int64_t>(total));
         }
     });
+}
+
+std::shared_ptr<SmtpInterrupt> SmtpSender::startDelivery(const Job& job) {
+    auto interrupt = std::make_shared<SmtpInterrupt>();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (isCancelled(job)) interrupt->interrupt();  // a cancel that came just before
+    m_delivery = interrupt;
+    return interrupt;
+}
+
+void SmtpSender::endDelivery() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delivery.reset();
 }
 
 void SmtpSender::run() {
@@ -192,11 +207,15 @@ Result<void> SmtpSender::send(const Job& job) {
     delivery.user = job.settings.user;
     delivery.password = job.settings.password;
     delivery.caFile = job.settings.caFile;
+    delivery.limits = job.settings.limits;
     delivery.from = job.message.sender().address;
     delivery.recipients = envelopeRecipients(job.message);
     delivery.fd = pipe.readEnd();
     delivery.size = *size;
     delivery.sourceComplete = [&] { return written.load(); };
+    delivery.dataComplete = [&] { postStatus(job.number, kStatusWaiting); };
+    const std::shared_ptr<SmtpInterrupt> interrupt = startDelivery(job);
+    delivery.interrupt = interrupt.get();
 
     int lastPercent = -1;
     Result<void> result = deliverMail(delivery, [&](std::uint64_t sent, std::uint64_t total) {
@@ -209,6 +228,7 @@ Result<void> SmtpSender::send(const Job& job) {
         }
         return true;
     });
+    endDelivery();
     pipe.closeRead();  // a writer still at work stops on EPIPE
     writer.join();
     return result;

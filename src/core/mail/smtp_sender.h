@@ -12,6 +12,8 @@
 
 #include "core/mail/dispatcher.h"
 #include "core/mail/mail_sender.h"
+#include "core/mail/smtp_interrupt.h"
+#include "core/mail/smtp_transport.h"
 #include "core/result.h"
 
 namespace ambrelo::mail {
@@ -42,6 +44,9 @@ public:
     // server with a private authority. Verification always stays on.
     void setTrustedCertificates(const std::string& caFile) { m_settings.caFile = caFile; }
 
+    // How long each phase waits for a silent server (tests shorten them).
+    void setLimits(const SmtpLimits& limits) { m_settings.limits = limits; }
+
     int queue(const MailMessage& message, bool immediately) override;
     int errorCode(int messageNumber) const override;
     std::string errorText(int messageNumber) const override;
@@ -56,6 +61,7 @@ private:
         std::string password;
         int authMode = 0;
         std::string caFile;
+        SmtpLimits limits;
     };
     struct Job {
         int number = 0;
@@ -72,6 +78,8 @@ private:
     void process(const Job& job);
     Result<void> send(const Job& job);
     bool isCancelled(const Job& job) const { return job.generation != m_generation.load(); }
+    std::shared_ptr<SmtpInterrupt> startDelivery(const Job& job);
+    void endDelivery();
     void postStatus(int number, int status);
     void postProgress(int number, std::uint64_t sent, std::uint64_t total);
 
@@ -84,6 +92,9 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     std::map<int, Error> m_errors;
+    // The delivery under way, cut by cancel() and by the destructor so that
+    // neither waits for a silent server.
+    std::shared_ptr<SmtpInterrupt> m_delivery;
     bool m_stopping = false;
     std::atomic<unsigned> m_generation{0};
     std::thread m_worker;

@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 
 namespace ambrelo::mail {
@@ -15,13 +17,28 @@ void initCurl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
     const SmtpDelivery* delivery;
     const SmtpProgress* progress;
     std::uint64_t read = 0;
     bool cancelled = false;
     bool sourceFailed = false;
+    bool timedOut = false;
+
+    // What the watchdog knows of the dialogue. A reply is awaited from the
+    // start: the server speaks first.
+    Clock::time_point lastLife = Clock::now();
+    std::uint64_t lastSent = 0;
+    bool awaitingReply = true;
+    bool dataDone = false;
+    Clock::time_point dataDoneAt{};
+    int finalCode = 0;  // the reply to the final "."
+    Clock::time_point finalAt{};
 };
+
+bool delivered(const Transfer& t) { return t.finalCode >= 200 && t.finalCode < 300; }
 
 std::size_t readMail(char* buffer, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -38,14 +55,83 @@ std::size_t readMail(char* buffer, std::size_t size, std::size_t count, void* us
         t->sourceFailed = true;
         return CURL_READFUNC_ABORT;
     }
+    if (n == 0 && !t->dataDone) {
+        t->dataDone = true;
+        t->dataDoneAt = Clock::now();
+        if (t->delivery->dataComplete) t->delivery->dataComplete();
+    }
     return static_cast<std::size_t>(n);
+}
+
+// libcurl's own limits cannot tell the wait for the final reply from the
+// other waits (its low-speed check runs through it), so each phase is timed
+// here instead, from what the dialogue shows.
+bool stalled(const Transfer& t, Clock::time_point now) {
+    const SmtpLimits& limits = t.delivery->limits;
+    if (t.finalCode != 0) return now - t.finalAt > limits.quit;
+    if (t.dataDone) return now - t.dataDoneAt > limits.finalReply;
+    return now - t.lastLife > (t.awaitingReply ? limits.reply : limits.stall);
 }
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
     auto* t = static_cast<Transfer*>(user);
-    if ((*t->progress)(static_cast<std::uint64_t>(ulnow), t->delivery->size)) return 0;
-    t->cancelled = true;
-    return 1;
+    const auto now = Clock::now();
+    const auto sent = static_cast<std::uint64_t>(ulnow);
+    if (sent != t->lastSent) {
+        t->lastSent = sent;
+        t->lastLife = now;
+    }
+    if (!(*t->progress)(sent, t->delivery->size)) {
+        t->cancelled = true;
+        return 1;
+    }
+    if (stalled(*t, now)) {
+        t->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+// A reply line: "250 OK" ends a reply, "250-SIZE" announces more lines.
+void noteReplyLine(Transfer& t, const char* data, std::size_t size) {
+    if (size >= 4 && data[3] == '-') return;
+    t.awaitingReply = false;
+    if (t.dataDone && t.finalCode == 0 && size >= 3) {
+        t.finalCode = (data[0] - '0') * 100 + (data[1] - '0') * 10 + (data[2] - '0');
+        t.finalAt = Clock::now();
+    }
+}
+
+// Sees every command and reply line (never kept: AUTH lines hold secrets).
+int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    switch (type) {
+        case CURLINFO_HEADER_OUT:
+            t->awaitingReply = true;
+            t->lastLife = Clock::now();
+            break;
+        case CURLINFO_HEADER_IN:
+            t->lastLife = Clock::now();
+            noteReplyLine(*t, data, size);
+            break;
+        case CURLINFO_SSL_DATA_IN:
+        case CURLINFO_SSL_DATA_OUT: t->lastLife = Clock::now(); break;
+        default: break;
+    }
+    return 0;
+}
+
+curl_socket_t openSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+    if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
+    const int fd = static_cast<SmtpInterrupt*>(user)->openSocket(address->family, address->socktype,
+                                                                 address->protocol);
+    return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
+int closeSocket(void* user, curl_socket_t fd) { return static_cast<SmtpInterrupt*>(user)->closeSocket(fd); }
+
+long wholeSeconds(std::chrono::milliseconds ms) {
+    return static_cast<long>(std::chrono::ceil<std::chrono::seconds>(ms).count());
 }
 
 std::string describe(CURLcode code) {
@@ -86,7 +172,8 @@ private:
     curl_slist* m_recipients = nullptr;
 };
 
-void configure(CURL* curl, const SmtpDelivery& d, Transfer& transfer, char* errorBuffer) {
+void configure(CURL* curl, const SmtpDelivery& d, Transfer& transfer, SmtpInterrupt& interrupt,
+               char* errorBuffer) {
     curl_easy_setopt(curl, CURLOPT_URL, d.endpoint.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -112,27 +199,47 @@ void configure(CURL* curl, const SmtpDelivery& d, Transfer& transfer, char* erro
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    // The phases are timed by onProgress; libcurl's reply limit only backs
+    // it up, so it must not be the shorter one.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(d.limits.connect.count()));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     wholeSeconds(std::max(d.limits.reply, d.limits.finalReply)) + 1);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
+    // Sockets that another thread can cut, and QUIT said on this handle,
+    // within its limits, rather than by libcurl's cache when the handle goes,
+    // where it waits two minutes for a silent server with no way to stop it.
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &interrupt);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &interrupt);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    // A name lookup that hangs is left behind rather than waited for.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
 }
 
 }  // namespace
 
 Result<void> deliverMail(const SmtpDelivery& d, const SmtpProgress& progress) {
     initCurl();
-    CurlHandle handle;
-    if (!handle.get()) return makeError(CURLE_FAILED_INIT, describe(CURLE_FAILED_INIT));
+    // Declared before the handle: its callbacks may run until it goes.
+    SmtpInterrupt ownInterrupt;
+    SmtpInterrupt& interrupt = d.interrupt ? *d.interrupt : ownInterrupt;
     Transfer transfer{&d, &progress};
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    configure(handle.get(), d, transfer, errorBuffer);
+    CurlHandle handle;
+    if (!handle.get()) return makeError(CURLE_FAILED_INIT, describe(CURLE_FAILED_INIT));
+    configure(handle.get(), d, transfer, interrupt, errorBuffer);
     // Addresses were checked before they came here: no space, no bracket,
     // no line break can reach the SMTP commands.
     handle.setRecipients(d.recipients);
 
     const CURLcode code = curl_easy_perform(handle.get());
-    if (code == CURLE_OK) return {};
-    if (transfer.cancelled) return makeError(kErrorCancelled, "Annulé");
+    // Once the server has taken the mail, what QUIT meets changes nothing.
+    if (code == CURLE_OK || delivered(transfer)) return {};
+    if (transfer.cancelled || interrupt.interrupted()) return makeError(kErrorCancelled, "Annulé");
+    if (transfer.timedOut) return makeError(CURLE_OPERATION_TIMEDOUT, describe(CURLE_OPERATION_TIMEDOUT));
     if (transfer.sourceFailed) {
         return makeError(kErrorSource, "Un fichier joint n'a pas pu être lu en entier : courrier non envoyé");
     }

@@ -43,12 +43,37 @@ TEST(SmtpMime, HeadersAreEncodedAndLinesEndInCrLf) {
     EXPECT_EQ(wire.find("\r\nBcc:"), std::string::npos);
     EXPECT_NE(wire.find("From: Anne =?UTF-8?"), std::string::npos);
     EXPECT_NE(wire.find("filename*=UTF-8''%C3%89t%C3%A9.jpg"), std::string::npos) << wire;
+    // Beside it, the RFC 2047 name older clients read instead.
+    EXPECT_NE(wire.find("Content-Type: image/jpeg; name=\"=?UTF-8?b?w4l0w6kuanBn?=\""), std::string::npos) << wire;
+    EXPECT_EQ(wire.find(" name*="), std::string::npos) << wire;
     EXPECT_NE(wire.find("Content-Type: image/jpeg"), std::string::npos);
     EXPECT_NE(wire.find("Content-Transfer-Encoding: base64"), std::string::npos);
     EXPECT_NE(wire.find("Message-Id: <"), std::string::npos);
     EXPECT_NE(wire.find("Date: "), std::string::npos);
     for (std::size_t i = wire.find('\n'); i != std::string::npos; i = wire.find('\n', i + 1)) {
         ASSERT_TRUE(i > 0 && wire[i - 1] == '\r') << "bare LF at " << i;
+    }
+}
+
+// Text that looks like an encoded word is written as encoded words itself:
+// folded lines of at most 78 characters ending in CR LF, nothing left plain.
+TEST(SmtpMime, TextLookingEncodedIsEncodedOnFoldedCrLfLines) {
+    TempFolder dir;
+    const std::string hack = "=?utf-8?B?SGFjaw==?=";
+    std::ofstream(dir.path() + "/" + hack + ".jpg") << "jpeg bytes";
+    MailMessage m;
+    m.setSubject(hack + " " + std::string(200, 'x'));
+    m.setSender({"anne@example.org", hack});
+    m.addTo({"paul@example.org", ""});
+    m.addAttachment(dir.path() + "/" + hack + ".jpg");
+    const std::string wire = wireForm(m, dir);
+    EXPECT_EQ(wire.find(hack), std::string::npos) << wire;
+    EXPECT_NE(wire.find("filename*=utf-8''%3D%3Futf-8%3FB%3FSGFjaw%3D%3D%3F%3D.jpg"), std::string::npos) << wire;
+    std::size_t lineStart = 0;
+    for (std::size_t i = wire.find('\n'); i != std::string::npos; i = wire.find('\n', i + 1)) {
+        ASSERT_TRUE(i > 0 && wire[i - 1] == '\r') << "bare LF at " << i;
+        EXPECT_LE(i - 1 - lineStart, 78u) << wire.substr(lineStart, i - lineStart);
+        lineStart = i + 1;
     }
 }
 

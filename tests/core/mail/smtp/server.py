@@ -64,6 +64,8 @@ def describe(raw, envelope, session, tls, out, number):
             with open(os.path.join(folder, os.path.basename(name)), "wb") as f:
                 f.write(part.get_payload(decode=True))
             facts.append(("attachment", name + "|" + ctype + "|" + str(part["content-transfer-encoding"])))
+            # What a client that reads only Content-Type's name gets.
+            facts.append(("attachment_type_name", str(part["content-type"].params.get("name"))))
         elif ctype in ("text/plain", "text/html"):
             facts.append((ctype.split("/")[1], part.get_content()))
             facts.append((ctype.split("/")[1] + "_charset", str(part.get_content_charset())))

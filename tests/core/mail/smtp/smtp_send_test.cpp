@@ -156,8 +156,9 @@ TEST_F(SmtpSendTest, SplitAnsweredYesArrivesAsNumberedMailsOverStartTls) {
     ui.answers = {SplitAnswer::Yes};
     ASSERT_TRUE(send(draft()));
 
-    EXPECT_EQ(ui.statuses, (std::vector<std::string>{"En cours...", "Queued", "Envoi du courrier 1/2",
-                                                     "Queued", "Envoi du courrier 2/2",
+    const std::string waiting = "Envoi... en attente du serveur";
+    EXPECT_EQ(ui.statuses, (std::vector<std::string>{"En cours...", "Queued", "Envoi du courrier 1/2", waiting,
+                                                     "Queued", "Envoi du courrier 2/2", waiting,
                                                      "Envoyé avec succès !"}));
     ASSERT_EQ(server->received(), 2);
     expectAttachments(1, {"Été à Nice.jpg", "b.jpg"});
@@ -182,6 +183,7 @@ TEST_F(SmtpSendTest, SplitAnsweredYesArrivesAsNumberedMailsOverStartTls) {
     EXPECT_EQ(one(m, "plain_charset"), "utf-8");
     EXPECT_EQ(one(m, "html_charset"), "utf-8");
     EXPECT_EQ(all(m, "attachment")[0], "Été à Nice.jpg|image/jpeg|base64");
+    EXPECT_EQ(all(m, "attachment_type_name")[0], "Été à Nice.jpg");
     EXPECT_NE(one(m, "date"), "");
     EXPECT_NE(one(m, "message_id").find("@example.org>"), std::string::npos);
     EXPECT_FALSE(ui.progressShown);
@@ -263,7 +265,7 @@ TEST_F(SmtpSendTest, MailQueuedWithFalseWaitsForTheNextQueue) {
 
     m.setSubject("now");
     const int now = sender.queue(m, true);
-    ASSERT_TRUE(dispatcher.runUntil([&] { return server->received() == 2 && events.seen.size() == 6; }, 60s));
+    ASSERT_TRUE(dispatcher.runUntil([&] { return server->received() == 2 && events.seen.size() == 8; }, 60s));
     EXPECT_EQ(one(server->facts(1), "subject"), "held");
     EXPECT_EQ(one(server->facts(2), "subject"), "now");
     EXPECT_EQ(events.seen.back(), std::make_pair(now, static_cast<int>(kStatusSent)));
@@ -374,6 +376,36 @@ TEST_F(SmtpSendTest, DataThatDoesNotMatchItsSizeIsNeverSent) {
         EXPECT_EQ(r.error().code, kErrorSource);
     }
     EXPECT_EQ(server->received(), 0);
+}
+
+}  // namespace
+}  // namespace ambrelo::mail
+
+namespace ambrelo::mail {
+namespace {
+
+// Text typed in the fields that happens to look like an RFC 2047 encoded
+// word is not decoded into something else on the way.
+TEST_F(SmtpSendTest, TextThatLooksEncodedArrivesAsTyped) {
+    startServer();
+    const std::string hack = "=?utf-8?B?SGFjaw==?=";
+    const std::string longName = "Vacances d'été =?iso-8859-1?q?caf=E9?= à Nice " + hack + " et la suite";
+    addNoise(hack + ".jpg", 1000);
+    addNoise(longName + ".jpg", 1000);
+    state.TabMailTo = {{"Paul " + hack, "paul@example.org"}};
+    MailDraft d = draft();
+    d.to = "Paul " + hack;
+    d.cc = "";
+    d.subject = longName;
+    d.account.txtfromname = hack;
+    ASSERT_TRUE(send(d));
+    ASSERT_EQ(server->received(), 1) << ui.status;
+    const MailFacts m = server->facts(1);
+    EXPECT_EQ(one(m, "subject"), longName);
+    EXPECT_EQ(one(m, "from"), hack + "|anne@example.org");
+    EXPECT_EQ(one(m, "to"), "Paul " + hack + "|paul@example.org");
+    expectAttachments(1, {hack + ".jpg", longName + ".jpg"});
+    EXPECT_EQ(all(m, "attachment_type_name"), (std::vector<std::string>{hack + ".jpg", longName + ".jpg"}));
 }
 
 }  // namespace

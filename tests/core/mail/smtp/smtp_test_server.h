@@ -73,14 +73,16 @@ inline std::string one(const MailFacts& facts, const std::string& key) {
     return values.size() == 1 ? values.front() : "<" + std::to_string(values.size()) + " values>";
 }
 
-// The server of server.py, on `host` and a free port, writing into `out`.
+// The server of server.py (or of another script of this folder that takes
+// the same --host and --out), on `host` and a free port, writing into `out`.
 class SmtpTestServer {
 public:
-    SmtpTestServer(const std::string& host, const std::string& out, std::vector<std::string> extra)
+    SmtpTestServer(const std::string& host, const std::string& out, std::vector<std::string> extra,
+                   const std::string& script = "server.py")
         : m_out(out) {
         std::filesystem::create_directories(out);
         std::vector<std::string> args = {"/usr/bin/python3",
-                                         AMBRELO_SOURCE_DIR "/tests/core/mail/smtp/server.py",
+                                         AMBRELO_SOURCE_DIR "/tests/core/mail/smtp/" + script,
                                          "--host", host, "--out", out};
         args.insert(args.end(), extra.begin(), extra.end());
         int fds[2];
@@ -136,8 +138,11 @@ public:
         return in ? s.str() : std::string("<missing>");
     }
 
-    std::string authLog() const {
-        std::ifstream in(m_out + "/auth.log");
+    std::string authLog() const { return file("auth.log"); }
+
+    // A text file the server wrote into its folder; empty when there is none.
+    std::string file(const std::string& name) const {
+        std::ifstream in(m_out + "/" + name);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();

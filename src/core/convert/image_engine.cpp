@@ -320,6 +320,9 @@ Result<std::vector<unsigned char>> ImageEngine::SaveToBuffer(std::string_view ex
         if (Result<void> full = Resample(s.width, s.height); !full) return full.error();
     }
     const std::string ext = app::lowerAscii(extension);
+    // Camera raw is read only: no library writes it, and a file of some other
+    // format under a raw name would be a broken copy.
+    if (IsCameraRaw(ext)) return makeError(kEngineWriteFailed, "une copie au format " + ext + " ne peut pas être écrite");
     const bool strip = s.on(EngineOption::StripMetadata);
     if (!isJpegExtension(ext)) return vips::saveAs(s.pixels.get(), ext, strip);
 

@@ -234,6 +234,11 @@ namespace {
 
 Result<std::vector<unsigned char>> takeBuffer(int rc, void* buffer, std::size_t length) {
     if (rc != 0) return lastError("enregistrement");
+    if (length == 0) {
+        // Some ImageMagick writers "succeed" without writing a byte.
+        g_free(buffer);
+        return makeError(1, "enregistrement : l'encodeur n'a rien écrit");
+    }
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     std::vector<unsigned char> out(bytes, bytes + length);
     g_free(buffer);

@@ -1,0 +1,61 @@
+// Inputs that once broke a web copy: each must end in a sound copy or in a
+// French reason for that file alone.
+#include <gtest/gtest.h>
+#include <vips/vips.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app/app_state.h"
+#include "core/convert/image_engine.h"
+#include "core/convert/web_copy.h"
+#include "test_support.h"
+
+using namespace ambrelo::convert;
+using ambrelo::app::AppState;
+using ambrelo::test::inspect;
+using ambrelo::test::ImageInfo;
+using ambrelo::test::makeImage;
+using ambrelo::test::TempDir;
+
+namespace {
+
+class ConversionFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        web = dir / "Ambrelo_Web/";
+        std::filesystem::create_directory(web);
+        SetImageEngine(engine);
+    }
+
+    ambrelo::Result<std::string> convert(const std::string& name) {
+        const std::string ext = name.substr(name.rfind('.') + 1);
+        return Photo2Web(state, engine, web, dir / name, name, ext, ext);
+    }
+
+    TempDir dir;
+    std::string web;
+    AppState state;
+    ImageEngine engine;
+};
+
+}  // namespace
+
+// A raw file already named like a copy keeps its name, hence its format,
+// which nothing can write: no copy, no list entry, no empty file.
+TEST_F(ConversionFault, RawNamedLikeACopyMakesNoEmptyCopy) {
+    for (const char* ext : {"orf", "cr2", "nef", "crw", "mrw", "raf", "erf", "3fr", "dcr", "raw", "dng", "pef",
+                            "x3f", "arw", "sr2", "mef", "prf"}) {
+        const std::string name = std::string("voyage_website.") + ext;
+        ambrelo::test::writeSyntheticDng(dir / name, 64, 48);
+        const ambrelo::Result<std::string> copy = convert(name);
+        EXPECT_FALSE(copy.ok()) << name;
+        if (!copy) {
+            EXPECT_NE(copy.error().message.find("ne peut pas être écrite"), std::string::npos) << name;
+        }
+    }
+    EXPECT_EQ(state.TabAttach.size(), 0U);
+    EXPECT_EQ(state.TabWebCopies.size(), 0U);
+    EXPECT_TRUE(ambrelo::test::listNames(web).empty());
+}

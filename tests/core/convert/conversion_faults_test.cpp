@@ -59,3 +59,31 @@ TEST_F(ConversionFault, RawNamedLikeACopyMakesNoEmptyCopy) {
     EXPECT_EQ(state.TabWebCopies.size(), 0U);
     EXPECT_TRUE(ambrelo::test::listNames(web).empty());
 }
+
+TEST(WebCopySize, LongerThanJpegAllowsIsScaledToTheLimit) {
+    struct Case {
+        int w, h, ew, eh;
+    };
+    const Case cases[] = {
+        {70000, 900, 65500, 842},   {900, 70000, 842, 65500},  {200000, 1000, 65500, 328},
+        {65500, 10, 65500, 10},     {65501, 1, 65500, 1},      {100000, 3000, 33333, 1000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WebCopySize(c.w, c.h), std::make_pair(c.ew, c.eh)) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(ConversionFault, PanoramaWiderThanJpegAllowsIsCopied) {
+    // ImageMagick's policy refuses such a width: libvips writes it.
+    VipsImage* black = nullptr;
+    ASSERT_EQ(vips_black(&black, 70000, 900, "bands", 3, nullptr), 0);
+    const int written = vips_image_write_to_file(black, (dir / "pano.pnm").c_str(), nullptr);
+    g_object_unref(black);
+    ASSERT_EQ(written, 0);
+    const ambrelo::Result<std::string> copy = convert("pano.pnm");
+    ASSERT_TRUE(copy.ok()) << copy.error().message;
+    const ImageInfo info = inspect(*copy);
+    EXPECT_EQ(info.loader, "jpegload");
+    EXPECT_EQ(info.width, 65500);
+    EXPECT_EQ(info.height, 842);
+}

@@ -4,6 +4,7 @@
 #include <vips/vips.h>
 
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -86,4 +87,55 @@ TEST_F(ConversionFault, PanoramaWiderThanJpegAllowsIsCopied) {
     EXPECT_EQ(info.loader, "jpegload");
     EXPECT_EQ(info.width, 65500);
     EXPECT_EQ(info.height, 842);
+}
+
+namespace {
+
+// Two JPEG files damaged in their header in two ways: libvips fails on both
+// with different texts of its own.
+void writeTwoBrokenFiles(const TempDir& dir) {
+    for (const char* name : {"precision.jpg", "empty.jpg"}) makeImage(dir / name, 300, 200, "gradient:red-blue");
+    std::string jpeg = ambrelo::test::readFile(dir / "precision.jpg");
+    const std::size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 4] = 7;  // 7 bits per sample
+    ambrelo::test::writeFile(dir / "precision.jpg", jpeg);
+    jpeg[sof + 4] = 8;
+    jpeg[sof + 7] = jpeg[sof + 8] = 0;  // no column
+    ambrelo::test::writeFile(dir / "empty.jpg", jpeg);
+}
+
+std::string reasonOf(const std::string& path) {
+    ImageEngine engine;
+    SetImageEngine(engine);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const ambrelo::Result<PreparedCopy> copy = PrepareWebCopy(engine, path, name, "jpg");
+    return copy ? std::string("(converted)") : copy.error().message;
+}
+
+}  // namespace
+
+// The threads of a batch fail at the same time; each file keeps the reason
+// it has alone.
+TEST(ConversionReasons, TwoFilesFailingAtOnceKeepTheirOwnReason) {
+    TempDir dir;
+    writeTwoBrokenFiles(dir);
+    const std::string paths[2] = {dir / "precision.jpg", dir / "empty.jpg"};
+    const std::string alone[2] = {reasonOf(paths[0]), reasonOf(paths[1])};
+    ASSERT_NE(alone[0], "(converted)");
+    ASSERT_NE(alone[1], "(converted)");
+    std::vector<std::string> seen[2];
+    auto fail = [&](int which) {
+        for (int round = 0; round < 300; ++round) seen[which].push_back(reasonOf(paths[which]));
+        ImageEngine::ThreadFinished();
+    };
+    std::thread first(fail, 0);
+    std::thread second(fail, 1);
+    first.join();
+    second.join();
+    for (int which : {0, 1}) {
+        int mixed = 0;
+        for (const std::string& reason : seen[which]) mixed += reason != alone[which];
+        EXPECT_EQ(mixed, 0) << paths[which] << " alone: " << alone[which];
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "core/app/paths.h"
 #include "core/convert/format_filter.h"
+#include "core/convert/jpeg_completeness.h"
 #include "core/convert/raw_developer.h"
 #include "core/convert/vips_ops.h"
 
@@ -55,6 +56,7 @@ struct ImageEngine::State {
     Kind kind = Kind::None;
     std::vector<unsigned char> bytes;  // the source file (Source, Raw)
     bool isJpeg = false;
+    bool endsEarly = false;  // a JPEG source cut short: its lower part is filled
     int storedWidth = 0;  // as stored in the file, before the orientation
     int storedHeight = 0;
     bool quarterTurn = false;
@@ -86,6 +88,7 @@ Result<void> ImageEngine::State::openSource(const std::string& ext) {
     VipsImage* image = header->get();
     kind = Kind::Source;
     isJpeg = loader.find("jpeg") != std::string::npos;
+    endsEarly = isJpeg && JpegEndsEarly(bytes.data(), bytes.size());
     storedWidth = image->Xsize;
     storedHeight = image->Ysize;
     const bool swaps = orientation > 0 ? orientation >= 5 : vips_image_get_orientation_swap(image);
@@ -292,6 +295,8 @@ std::string ImageEngine::GetParameter(std::string_view name) const {
     return {};
 }
 
+bool ImageEngine::SourceEndsEarly() const { return m_state->kind != State::Kind::None && m_state->endsEarly; }
+
 int ImageEngine::Width() const { return m_state->kind == State::Kind::None ? 0 : m_state->width; }
 int ImageEngine::Height() const { return m_state->kind == State::Kind::None ? 0 : m_state->height; }
 
@@ -373,6 +378,7 @@ void ImageEngine::Release() {
     s.bytes = {};
     s.pixels.reset();
     s.isJpeg = false;
+    s.endsEarly = false;
     s.quarterTurn = false;
     s.orientation = 0;
     s.storedWidth = s.storedHeight = s.width = s.height = 0;

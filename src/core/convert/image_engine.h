@@ -88,6 +88,9 @@ public:
     std::string GetParameter(std::string_view name) const;
     int Width() const;
     int Height() const;
+    // True when the current image comes from a JPEG file cut short: without
+    // strict decoding its missing lower part is filled with grey.
+    bool SourceEndsEarly() const;
 
     // Scales the current image to newWidth x newHeight with a smooth
     // (Lanczos 3) filter; -1 for one side keeps the aspect ratio (rounded).

@@ -17,7 +17,9 @@ int scaledSide(long long side, long long target, long long otherSide) {
 
 // A panorama too long for JPEG: its long side goes to the format's limit.
 std::pair<int, int> withinJpegLimit(int width, int height) {
-    if (width > kMaxJpegSide && width >= height) return {kMaxJpegSide, scaledSide(height, kMaxJpegSide, width)};
+    if (width > kMaxJpegSide && width >= height) {
+        return {kMaxJpegSide, scaledSide(height, kMaxJpegSide, width)};
+    }
     if (height > kMaxJpegSide) return {scaledSide(width, kMaxJpegSide, height), kMaxJpegSide};
     return {width, height};
 }
@@ -57,7 +59,7 @@ std::string CandidateName(std::string_view baseName, int attempt) {
 Result<StagedCopy> StageWebCopy(const std::string& mDir, const PreparedCopy& copy) {
     Result<TempFile> temp = TempFile::write(mDir, copy.bytes);
     if (!temp) return temp.error();
-    return StagedCopy{copy.baseName, std::move(*temp)};
+    return StagedCopy{copy.baseName, std::move(*temp), copy.warning};
 }
 
 Result<std::string> ClaimWebCopyName(const std::string& mDir, StagedCopy& staged) {
@@ -87,12 +89,14 @@ Result<PreparedCopy> EncodeWebCopy(ImageEngine& engine, std::string baseName) {
     if (width != engine.Width() || height != engine.Height()) {
         // The side that sets the scale gets its size exactly; the other
         // follows the aspect as the engine rounds it.
-        const bool heightSets = engine.Width() > engine.Height() ? width != kMaxJpegSide : height == kMaxJpegSide;
+        const bool heightSets =
+            engine.Width() > engine.Height() ? width != kMaxJpegSide : height == kMaxJpegSide;
         Result<void> scaled = heightSets ? engine.Resample(-1, height) : engine.Resample(width, -1);
         if (!scaled) return scaled.error();
     }
     PreparedCopy copy;
     copy.baseName = std::move(baseName);
+    if (engine.SourceEndsEarly()) copy.warning = kIncompletePhotoWarning;
     Result<std::vector<unsigned char>> bytes =
         engine.SaveToBuffer(app::GetExtension(copy.baseName, false));
     engine.Release();

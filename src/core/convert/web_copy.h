@@ -16,6 +16,9 @@ class ImageEngine;
 inline constexpr std::string_view kWebMarker = "_web";
 inline constexpr std::string_view kWebSuffix = "_web.jpg";
 inline constexpr int kScaleThreshold = 1000;
+// The warning a copy of a JPEG file cut short carries.
+inline constexpr std::string_view kIncompletePhotoWarning =
+    "photo incomplète : le fichier est tronqué, le bas de la copie est gris";
 // The longest side a JPEG file may have (libjpeg's limit).
 inline constexpr int kMaxJpegSide = 65500;
 
@@ -38,6 +41,7 @@ std::string CandidateName(std::string_view baseName, int attempt);
 struct StagedCopy {
     std::string baseName;
     TempFile file;
+    std::string warning{};  // PreparedCopy::warning
 };
 
 // Writes the copy's bytes to a temporary file in mDir (safe on any thread).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app/app_state.h"
+#include "core/convert/batch.h"
 #include "core/convert/image_engine.h"
 #include "core/convert/web_copy.h"
 #include "test_support.h"
@@ -138,4 +139,26 @@ TEST(ConversionReasons, TwoFilesFailingAtOnceKeepTheirOwnReason) {
         for (const std::string& reason : seen[which]) mixed += reason != alone[which];
         EXPECT_EQ(mixed, 0) << paths[which] << " alone: " << alone[which];
     }
+}
+
+// A JPEG file cut short still gives a copy (the decoder fills its lower part)
+// and the batch says that the photo is incomplete; a whole one says nothing.
+TEST(ConversionWarnings, JpegCutShortIsCopiedWithAWarning) {
+    TempDir dir;
+    TempDir web;
+    makeImage(dir / "whole.jpg", 400, 300, "gradient:red-blue");
+    const std::string whole = ambrelo::test::readFile(dir / "whole.jpg");
+    ambrelo::test::writeFile(dir / "cut.jpg", whole.substr(0, whole.size() * 2 / 3));
+    makeImage(dir / "whole.png", 40, 30, "gradient:red-blue");
+    AppState state;
+    for (const char* name : {"cut.jpg", "whole.jpg", "whole.png"}) state.TabDropped.push_back(dir / name);
+    state.WebDir = web.path();
+    state.IsBusy = true;
+    const BatchSummary summary = Traiter(state, {});
+    ASSERT_EQ(summary.files.size(), 3U);
+    EXPECT_EQ(summary.converted(), 3U);
+    EXPECT_EQ(summary.files[0].warning, kIncompletePhotoWarning);
+    EXPECT_EQ(inspect(summary.files[0].copy).height, 300);
+    EXPECT_EQ(summary.files[1].warning, "");
+    EXPECT_EQ(summary.files[2].warning, "");
 }

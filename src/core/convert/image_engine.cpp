@@ -260,12 +260,18 @@ void ImageEngine::SetParameter(std::string_view name, std::string_view value) {
 
 Result<void> ImageEngine::Load(const std::string& path) {
     Release();
-    if (!Init()) return makeError(kEngineUnavailable, "bibliothèque d'images indisponible");
     Result<std::vector<unsigned char>> bytes = readWholeFile(path);
     if (!bytes) return bytes.error();
+    return LoadFromMemory(std::move(*bytes), app::GetExtension(app::GetFileName(path), false));
+}
+
+Result<void> ImageEngine::LoadFromMemory(std::vector<unsigned char> bytes, std::string_view extension) {
+    Release();
+    if (!Init()) return makeError(kEngineUnavailable, "bibliothèque d'images indisponible");
+    if (bytes.empty()) return makeError(kEngineFileEmpty, "fichier vide");
     State& s = *m_state;
-    s.bytes = std::move(*bytes);
-    const std::string ext = app::GetExtension(app::GetFileName(path), false);
+    s.bytes = std::move(bytes);
+    const std::string ext = app::lowerAscii(extension);
 
     Result<void> opened;
     std::optional<Result<std::pair<int, int>>> rawSize;
@@ -327,7 +333,9 @@ Result<std::vector<unsigned char>> ImageEngine::SaveToBuffer(std::string_view ex
     const std::string ext = app::lowerAscii(extension);
     // Camera raw is read only: no library writes it, and a file of some other
     // format under a raw name would be a broken copy.
-    if (IsCameraRaw(ext)) return makeError(kEngineWriteFailed, "une copie au format " + ext + " ne peut pas être écrite");
+    if (IsCameraRaw(ext)) {
+        return makeError(kEngineWriteFailed, "une copie au format " + ext + " ne peut pas être écrite");
+    }
     const bool strip = s.on(EngineOption::StripMetadata);
     if (!isJpegExtension(ext)) return vips::saveAs(s.pixels.get(), ext, strip);
 
@@ -360,7 +368,7 @@ Result<PixelBuffer> ImageEngine::GetPixels() {
     VipsImage* image = rgb->get();
     std::size_t size = 0;
     void* memory = vips_image_write_to_memory(image, &size);
-    if (!memory) return vips::lastError("décodage");
+    if (!memory) return vips::lastError("décodage impossible : fichier endommagé");
     PixelBuffer out;
     out.width = image->Xsize;
     out.height = image->Ysize;

@@ -82,6 +82,9 @@ public:
     // Makes `path` the current image. The format is found from the content
     // (and the extension for formats that carry no signature).
     Result<void> Load(const std::string& path);
+    // The same for a file already read into memory; `extension` (no dot, any
+    // case) stands for the file name's.
+    Result<void> LoadFromMemory(std::vector<unsigned char> bytes, std::string_view extension);
     // "WIDTH" and "HEIGHT" of the current image as decimal text (upright
     // size when AutoRotate is on); empty when there is no image or the name
     // is unknown.

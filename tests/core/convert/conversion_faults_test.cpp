@@ -10,6 +10,7 @@
 
 #include "core/app/app_state.h"
 #include "core/convert/batch.h"
+#include "core/convert/format_filter.h"
 #include "core/convert/image_engine.h"
 #include "core/convert/web_copy.h"
 #include "test_support.h"
@@ -161,4 +162,77 @@ TEST(ConversionWarnings, JpegCutShortIsCopiedWithAWarning) {
     EXPECT_EQ(inspect(summary.files[0].copy).height, 300);
     EXPECT_EQ(summary.files[1].warning, "");
     EXPECT_EQ(summary.files[2].warning, "");
+}
+
+// Empty, one-byte and cut files under every extension a batch accepts: each
+// fails alone with a French reason (or, for a photo cut short, is copied with
+// a warning) and the good file queued after them is still converted.
+TEST(ConversionFaults, EmptyOneByteAndCutFilesFailAlone) {
+    TempDir dir;
+    TempDir web;
+    AppState state;
+    makeImage(dir / "model.png", 300, 200, "gradient:red-blue");
+    makeImage(dir / "model.jpg", 300, 200, "gradient:red-blue");
+    makeImage(dir / "model.tif", 300, 200, "gradient:red-blue");
+    makeImage(dir / "model.gif", 300, 200, "gradient:red-blue");
+    for (std::string_view ext : kFormatTable) {
+        const std::string e(ext);
+        ambrelo::test::writeFile(dir / ("empty." + e), "");
+        ambrelo::test::writeFile(dir / ("one." + e), "\xFF");
+        state.TabDropped.push_back(dir / ("empty." + e));
+        state.TabDropped.push_back(dir / ("one." + e));
+    }
+    for (const char* ext : {"png", "jpg", "tif", "gif"}) {
+        const std::string model = ambrelo::test::readFile(dir / (std::string("model.") + ext));
+        for (std::size_t cut : {std::size_t(8), std::size_t(40), model.size() / 2}) {
+            const std::string name = "cut" + std::to_string(cut) + "." + ext;
+            ambrelo::test::writeFile(dir / name, model.substr(0, cut));
+            state.TabDropped.push_back(dir / name);
+        }
+    }
+    makeImage(dir / "good.png", 40, 30, "gradient:red-blue");
+    state.TabDropped.push_back(dir / "good.png");
+    state.WebDir = web.path();
+    state.IsBusy = true;
+    const BatchSummary summary = Traiter(state, {}, nullptr, {.inFlight = 2});
+    ASSERT_EQ(summary.files.size(), state.TabDropped.size());
+    for (const FileOutcome& file : summary.files) {
+        if (file.kind == FileOutcome::Kind::Failed) {
+            EXPECT_FALSE(file.reason.empty()) << file.source;
+        } else if (file.source.ends_with(".jpg") && file.source != dir / "model.jpg") {
+            EXPECT_EQ(file.warning, kIncompletePhotoWarning) << file.source;
+        }
+    }
+    EXPECT_EQ(summary.files.back().kind, FileOutcome::Kind::Converted);
+    EXPECT_EQ(summary.files.back().warning, "");
+    EXPECT_EQ(summary.files[0].reason, "fichier vide");
+}
+
+// Replays the inputs kept for the web copy fuzz target (its first byte picks
+// the extension, the rest is the file): each ends in a copy or a reason.
+TEST(ConversionFaults, FuzzCrashersReplayCleanly) {
+    const std::filesystem::path folder = std::string(AMBRELO_SOURCE_DIR) + "/tests/fuzz/crashers/web_copy";
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string input = ambrelo::test::readFile(entry.path().string());
+        ASSERT_FALSE(input.empty());
+        const std::string ext(kFormatTable[static_cast<unsigned char>(input[0]) % kFormatTable.size()]);
+        ImageEngine engine;
+        SetImageEngine(engine);
+        ++replayed;
+        const ambrelo::Result<void> loaded = engine.LoadFromMemory({input.begin() + 1, input.end()}, ext);
+        if (!loaded) {
+            EXPECT_FALSE(loaded.error().message.empty());
+            continue;
+        }
+        const ambrelo::Result<PreparedCopy> copy = EncodeWebCopy(engine, "replay_web.jpg");
+        if (copy) {
+            EXPECT_FALSE(copy->bytes.empty());
+        } else {
+            EXPECT_FALSE(copy.error().message.empty());
+        }
+    }
+    EXPECT_GT(replayed, 0) << "no input in " << folder;
 }

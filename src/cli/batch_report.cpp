@@ -32,6 +32,17 @@ void printSummary(std::FILE* out, const BatchSummary& summary, const std::vector
         std::fprintf(out, "Aucune copie web créée.\n");
     }
 
+    std::vector<const FileOutcome*> warned;
+    for (const FileOutcome* file : ofKind(summary, FileOutcome::Kind::Converted)) {
+        if (!file->warning.empty()) warned.push_back(file);
+    }
+    if (!warned.empty()) {
+        std::fprintf(out, "%s :\n", countOf(warned.size(), "avertissement", "avertissements").c_str());
+        for (const FileOutcome* file : warned) {
+            std::fprintf(out, "  %s : %s\n", file->source.c_str(), file->warning.c_str());
+        }
+    }
+
     const auto passed = ofKind(summary, FileOutcome::Kind::PassedOver);
     if (!passed.empty()) {
         std::fprintf(out, "%s (pas une image d'un format connu) :\n",

@@ -46,7 +46,7 @@ FileOutcome commit(AppState& state, const std::string& source, Result<StagedCopy
     if (!saved) return failed(source, saved.error());
     state.TabAttach.append(*saved);
     state.TabWebCopies.append(*saved);
-    return {FileOutcome::Kind::Converted, source, *saved, {}};
+    return {FileOutcome::Kind::Converted, source, *saved, {}, staged->warning};
 }
 
 void finish(AppState& state, const BatchCallbacks& callbacks, const BatchSummary& summary) {

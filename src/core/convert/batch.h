@@ -19,6 +19,7 @@ struct FileOutcome {
     std::string source;  // the queued path
     std::string copy;    // the web copy's full path (Converted only)
     std::string reason;  // why it failed, in French (Failed only)
+    std::string warning{};  // what the copy lacks, in French (Converted only; empty when nothing)
 };
 
 // The whole batch, handed to `ended`.

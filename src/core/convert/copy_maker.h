@@ -11,6 +11,7 @@ namespace ambrelo::convert {
 struct PreparedCopy {
     std::string baseName;              // file name the copy asks for
     std::vector<unsigned char> bytes;  // the encoded file
+    std::string warning{};             // a defect the copy keeps, in French; empty when none
 };
 
 // Turns one source image into the bytes of its web copy. The batch calls

@@ -9,6 +9,7 @@
 
 #include "core/app/paths.h"
 #include "core/convert/format_filter.h"
+#include "core/convert/jpeg_completeness.h"
 #include "core/convert/raw_developer.h"
 #include "core/convert/vips_ops.h"
 
@@ -55,6 +56,7 @@ struct ImageEngine::State {
     Kind kind = Kind::None;
     std::vector<unsigned char> bytes;  // the source file (Source, Raw)
     bool isJpeg = false;
+    bool endsEarly = false;  // a JPEG source cut short: its lower part is filled
     int storedWidth = 0;  // as stored in the file, before the orientation
     int storedHeight = 0;
     bool quarterTurn = false;
@@ -86,6 +88,7 @@ Result<void> ImageEngine::State::openSource(const std::string& ext) {
     VipsImage* image = header->get();
     kind = Kind::Source;
     isJpeg = loader.find("jpeg") != std::string::npos;
+    endsEarly = isJpeg && JpegEndsEarly(bytes.data(), bytes.size());
     storedWidth = image->Xsize;
     storedHeight = image->Ysize;
     const bool swaps = orientation > 0 ? orientation >= 5 : vips_image_get_orientation_swap(image);
@@ -257,12 +260,18 @@ void ImageEngine::SetParameter(std::string_view name, std::string_view value) {
 
 Result<void> ImageEngine::Load(const std::string& path) {
     Release();
-    if (!Init()) return makeError(kEngineUnavailable, "bibliothèque d'images indisponible");
     Result<std::vector<unsigned char>> bytes = readWholeFile(path);
     if (!bytes) return bytes.error();
+    return LoadFromMemory(std::move(*bytes), app::GetExtension(app::GetFileName(path), false));
+}
+
+Result<void> ImageEngine::LoadFromMemory(std::vector<unsigned char> bytes, std::string_view extension) {
+    Release();
+    if (!Init()) return makeError(kEngineUnavailable, "bibliothèque d'images indisponible");
+    if (bytes.empty()) return makeError(kEngineFileEmpty, "fichier vide");
     State& s = *m_state;
-    s.bytes = std::move(*bytes);
-    const std::string ext = app::GetExtension(app::GetFileName(path), false);
+    s.bytes = std::move(bytes);
+    const std::string ext = app::lowerAscii(extension);
 
     Result<void> opened;
     std::optional<Result<std::pair<int, int>>> rawSize;
@@ -292,6 +301,8 @@ std::string ImageEngine::GetParameter(std::string_view name) const {
     return {};
 }
 
+bool ImageEngine::SourceEndsEarly() const { return m_state->kind != State::Kind::None && m_state->endsEarly; }
+
 int ImageEngine::Width() const { return m_state->kind == State::Kind::None ? 0 : m_state->width; }
 int ImageEngine::Height() const { return m_state->kind == State::Kind::None ? 0 : m_state->height; }
 
@@ -320,6 +331,11 @@ Result<std::vector<unsigned char>> ImageEngine::SaveToBuffer(std::string_view ex
         if (Result<void> full = Resample(s.width, s.height); !full) return full.error();
     }
     const std::string ext = app::lowerAscii(extension);
+    // Camera raw is read only: no library writes it, and a file of some other
+    // format under a raw name would be a broken copy.
+    if (IsCameraRaw(ext)) {
+        return makeError(kEngineWriteFailed, "une copie au format " + ext + " ne peut pas être écrite");
+    }
     const bool strip = s.on(EngineOption::StripMetadata);
     if (!isJpegExtension(ext)) return vips::saveAs(s.pixels.get(), ext, strip);
 
@@ -352,7 +368,7 @@ Result<PixelBuffer> ImageEngine::GetPixels() {
     VipsImage* image = rgb->get();
     std::size_t size = 0;
     void* memory = vips_image_write_to_memory(image, &size);
-    if (!memory) return vips::lastError("décodage");
+    if (!memory) return vips::lastError("décodage impossible : fichier endommagé");
     PixelBuffer out;
     out.width = image->Xsize;
     out.height = image->Ysize;
@@ -370,6 +386,7 @@ void ImageEngine::Release() {
     s.bytes = {};
     s.pixels.reset();
     s.isJpeg = false;
+    s.endsEarly = false;
     s.quarterTurn = false;
     s.orientation = 0;
     s.storedWidth = s.storedHeight = s.width = s.height = 0;

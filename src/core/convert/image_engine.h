@@ -82,12 +82,18 @@ public:
     // Makes `path` the current image. The format is found from the content
     // (and the extension for formats that carry no signature).
     Result<void> Load(const std::string& path);
+    // The same for a file already read into memory; `extension` (no dot, any
+    // case) stands for the file name's.
+    Result<void> LoadFromMemory(std::vector<unsigned char> bytes, std::string_view extension);
     // "WIDTH" and "HEIGHT" of the current image as decimal text (upright
     // size when AutoRotate is on); empty when there is no image or the name
     // is unknown.
     std::string GetParameter(std::string_view name) const;
     int Width() const;
     int Height() const;
+    // True when the current image comes from a JPEG file cut short: without
+    // strict decoding its missing lower part is filled with grey.
+    bool SourceEndsEarly() const;
 
     // Scales the current image to newWidth x newHeight with a smooth
     // (Lanczos 3) filter; -1 for one side keeps the aspect ratio (rounded).

@@ -33,36 +33,34 @@ Result<ImagePtr> resample(VipsImage* in, double hscale, double vscale) {
     if (!vips_image_hasalpha(in)) {
         const int rc = vips_resize(in, &out, hscale, "vscale", vscale, "kernel",
                                    VIPS_KERNEL_LANCZOS3, nullptr);
-        return wrap(rc, out, "redimensionnement");
+        return wrap(rc, out, "redimensionnement impossible");
     }
     VipsImage* premultiplied = nullptr;
-    if (vips_premultiply(in, &premultiplied, nullptr) != 0) return lastError("redimensionnement");
+    if (vips_premultiply(in, &premultiplied, nullptr) != 0) return lastError("redimensionnement impossible");
     ImagePtr pre(premultiplied);
     VipsImage* resized = nullptr;
     if (vips_resize(pre.get(), &resized, hscale, "vscale", vscale, "kernel", VIPS_KERNEL_LANCZOS3,
                     nullptr) != 0) {
-        return lastError("redimensionnement");
+        return lastError("redimensionnement impossible");
     }
     ImagePtr small(resized);
     VipsImage* unpremultiplied = nullptr;
     if (vips_unpremultiply(small.get(), &unpremultiplied, nullptr) != 0) {
-        return lastError("redimensionnement");
+        return lastError("redimensionnement impossible");
     }
     ImagePtr straight(unpremultiplied);
     const int rc = vips_cast(straight.get(), &out, in->BandFmt, nullptr);
-    return wrap(rc, out, "redimensionnement");
+    return wrap(rc, out, "redimensionnement impossible");
 }
 
 }  // namespace
 
 Error lastError(std::string_view what) {
-    char* text = vips_error_buffer_copy();
-    std::string detail = text ? text : "";
-    g_free(text);
-    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
-    std::string message(what);
-    if (!detail.empty()) message += " : " + detail;
-    return makeError(1, message);
+    // libvips keeps one error text for the whole process, and the threads of
+    // a batch fail at the same time: its text may be another file's, so a
+    // reason never quotes it. It is emptied so that it does not fill up.
+    vips_error_clear();
+    return makeError(1, std::string(what));
 }
 
 SourcePtr memorySource(const std::vector<unsigned char>& bytes) {
@@ -132,12 +130,12 @@ Result<ImagePtr> fromPixels(const unsigned char* data, std::size_t size, int wid
                             int bands) {
     VipsImage* raw = vips_image_new_from_memory_copy(data, size, width, height, bands,
                                                      VIPS_FORMAT_UCHAR);
-    if (!raw) return lastError("image");
+    if (!raw) return lastError("image impossible à créer");
     ImagePtr image(raw);
     VipsImage* out = nullptr;
     const VipsInterpretation type = bands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W;
     const int rc = vips_copy(image.get(), &out, "interpretation", type, nullptr);
-    return wrap(rc, out, "image");
+    return wrap(rc, out, "image impossible à créer");
 }
 
 Result<ImagePtr> toSrgb(VipsImage* in) {
@@ -168,13 +166,13 @@ Result<ImagePtr> resizeTo(VipsImage* in, int width, int height) {
     // Rounding inside the resampler may leave a pixel too many or too few.
     VipsImage* out = nullptr;
     const int rc = vips_embed(small, &out, 0, 0, width, height, "extend", VIPS_EXTEND_COPY, nullptr);
-    return wrap(rc, out, "redimensionnement");
+    return wrap(rc, out, "redimensionnement impossible");
 }
 
 Result<ImagePtr> autorotate(VipsImage* in) {
     VipsImage* out = nullptr;
     const int rc = vips_autorot(in, &out, nullptr);
-    return wrap(rc, out, "rotation");
+    return wrap(rc, out, "rotation impossible");
 }
 
 Result<ImagePtr> flattenOnWhite(VipsImage* in) {
@@ -187,14 +185,14 @@ Result<ImagePtr> flattenOnWhite(VipsImage* in) {
     VipsImage* out = nullptr;
     const int rc = vips_flatten(in, &out, "background", array, "max_alpha", white, nullptr);
     vips_area_unref(VIPS_AREA(array));
-    return wrap(rc, out, "transparence");
+    return wrap(rc, out, "transparence impossible à aplatir");
 }
 
 Result<ImagePtr> toUchar(VipsImage* in) {
     if (in->BandFmt == VIPS_FORMAT_UCHAR) return ref(in);
     VipsImage* out = nullptr;
     const int rc = vips_cast(in, &out, VIPS_FORMAT_UCHAR, "shift", TRUE, nullptr);
-    return wrap(rc, out, "conversion");
+    return wrap(rc, out, "conversion des couleurs impossible");
 }
 
 Result<ImagePtr> toRgb8(VipsImage* in) {
@@ -213,27 +211,34 @@ Result<ImagePtr> toRgb8(VipsImage* in) {
     bool ok = true;
     for (int b = 0; ok && b < 3; ++b) ok = band(colours >= 3 ? b : 0);
     if (ok && alpha) ok = band(narrow->Bands - 1);
-    if (!ok) return lastError("conversion");
+    if (!ok) return lastError("conversion des couleurs impossible");
     std::vector<VipsImage*> parts;
     for (const ImagePtr& part : bands) parts.push_back(part.get());
     VipsImage* joined = nullptr;
-    if (vips_bandjoin(parts.data(), &joined, int(parts.size()), nullptr) != 0) return lastError("conversion");
+    if (vips_bandjoin(parts.data(), &joined, int(parts.size()), nullptr) != 0) {
+        return lastError("conversion des couleurs impossible");
+    }
     ImagePtr rgb(joined);
     VipsImage* out = nullptr;
     const int rc = vips_copy(rgb.get(), &out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
-    return wrap(rc, out, "conversion");
+    return wrap(rc, out, "conversion des couleurs impossible");
 }
 
 Result<ImagePtr> materialize(VipsImage* in) {
     VipsImage* out = vips_image_copy_memory(in);
-    if (!out) return lastError("décodage");
+    if (!out) return lastError("décodage impossible : fichier endommagé");
     return ImagePtr(out);
 }
 
 namespace {
 
 Result<std::vector<unsigned char>> takeBuffer(int rc, void* buffer, std::size_t length) {
-    if (rc != 0) return lastError("enregistrement");
+    if (rc != 0) return lastError("enregistrement impossible");
+    if (length == 0) {
+        // Some ImageMagick writers "succeed" without writing a byte.
+        g_free(buffer);
+        return makeError(1, "enregistrement : l'encodeur n'a rien écrit");
+    }
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     std::vector<unsigned char> out(bytes, bytes + length);
     g_free(buffer);

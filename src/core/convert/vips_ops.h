@@ -20,7 +20,8 @@ struct Unref {
 using ImagePtr = std::unique_ptr<VipsImage, Unref>;
 using SourcePtr = std::unique_ptr<VipsSource, Unref>;
 
-// The pending libvips error text, taken (and cleared) for this failure.
+// The failure of a libvips call, told by `what` alone: the library's own
+// text is shared by every thread (see vips_ops.cpp).
 Error lastError(std::string_view what);
 
 // A source over memory that outlives every image made from it.

@@ -1,18 +1,35 @@
 #include "core/convert/web_copy.h"
 
+#include <algorithm>
+
 #include "core/app/paths.h"
 #include "core/convert/image_engine.h"
 #include "core/convert/name_claim.h"
 
 namespace ambrelo::convert {
 
+namespace {
+
+// round(side * target / otherSide), at least one pixel.
+int scaledSide(long long side, long long target, long long otherSide) {
+    return static_cast<int>(std::max(1LL, (2 * side * target + otherSide) / (2 * otherSide)));
+}
+
+// A panorama too long for JPEG: its long side goes to the format's limit.
+std::pair<int, int> withinJpegLimit(int width, int height) {
+    if (width > kMaxJpegSide && width >= height) {
+        return {kMaxJpegSide, scaledSide(height, kMaxJpegSide, width)};
+    }
+    if (height > kMaxJpegSide) return {scaledSide(width, kMaxJpegSide, height), kMaxJpegSide};
+    return {width, height};
+}
+
+}  // namespace
+
 std::pair<int, int> WebCopySize(int width, int height) {
-    if (width < kScaleThreshold || height < kScaleThreshold) return {width, height};
-    auto scaled = [](long long side, long long otherSide) {
-        return static_cast<int>((2 * side * kScaleThreshold + otherSide) / (2 * otherSide));
-    };
-    if (width > height) return {scaled(width, height), kScaleThreshold};
-    return {kScaleThreshold, scaled(height, width)};
+    if (width < kScaleThreshold || height < kScaleThreshold) return withinJpegLimit(width, height);
+    if (width > height) return withinJpegLimit(scaledSide(width, kScaleThreshold, height), kScaleThreshold);
+    return withinJpegLimit(kScaleThreshold, scaledSide(height, kScaleThreshold, width));
 }
 
 std::string WebCopyBaseName(std::string_view mFileName, std::string_view MonExtNoLCase) {
@@ -42,7 +59,7 @@ std::string CandidateName(std::string_view baseName, int attempt) {
 Result<StagedCopy> StageWebCopy(const std::string& mDir, const PreparedCopy& copy) {
     Result<TempFile> temp = TempFile::write(mDir, copy.bytes);
     if (!temp) return temp.error();
-    return StagedCopy{copy.baseName, std::move(*temp)};
+    return StagedCopy{copy.baseName, std::move(*temp), copy.warning};
 }
 
 Result<std::string> ClaimWebCopyName(const std::string& mDir, StagedCopy& staged) {
@@ -64,15 +81,22 @@ Result<std::string> SaveWebCopy(const std::string& mDir, const PreparedCopy& cop
 Result<PreparedCopy> PrepareWebCopy(ImageEngine& engine, const std::string& mChemin,
                                     const std::string& mFileName, const std::string& MonExtNoLCase) {
     if (Result<void> loaded = engine.Load(mChemin); !loaded) return loaded.error();
+    return EncodeWebCopy(engine, WebCopyBaseName(mFileName, MonExtNoLCase));
+}
+
+Result<PreparedCopy> EncodeWebCopy(ImageEngine& engine, std::string baseName) {
     const auto [width, height] = WebCopySize(engine.Width(), engine.Height());
     if (width != engine.Width() || height != engine.Height()) {
-        // The shorter side goes to 1000 exactly; the other follows the aspect.
-        Result<void> scaled = engine.Width() > engine.Height() ? engine.Resample(-1, kScaleThreshold)
-                                                               : engine.Resample(kScaleThreshold, -1);
+        // The side that sets the scale gets its size exactly; the other
+        // follows the aspect as the engine rounds it.
+        const bool heightSets =
+            engine.Width() > engine.Height() ? width != kMaxJpegSide : height == kMaxJpegSide;
+        Result<void> scaled = heightSets ? engine.Resample(-1, height) : engine.Resample(width, -1);
         if (!scaled) return scaled.error();
     }
     PreparedCopy copy;
-    copy.baseName = WebCopyBaseName(mFileName, MonExtNoLCase);
+    copy.baseName = std::move(baseName);
+    if (engine.SourceEndsEarly()) copy.warning = kIncompletePhotoWarning;
     Result<std::vector<unsigned char>> bytes =
         engine.SaveToBuffer(app::GetExtension(copy.baseName, false));
     engine.Release();

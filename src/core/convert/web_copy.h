@@ -16,10 +16,16 @@ class ImageEngine;
 inline constexpr std::string_view kWebMarker = "_web";
 inline constexpr std::string_view kWebSuffix = "_web.jpg";
 inline constexpr int kScaleThreshold = 1000;
+// The warning a copy of a JPEG file cut short carries.
+inline constexpr std::string_view kIncompletePhotoWarning =
+    "photo incomplète : le fichier est tronqué, le bas de la copie est gris";
+// The longest side a JPEG file may have (libjpeg's limit).
+inline constexpr int kMaxJpegSide = 65500;
 
 // Size of the web copy of a w x h image: when both sides are at least 1000,
 // the shorter side becomes 1000 and the longer keeps the aspect (rounded);
-// smaller images keep their size.
+// smaller images keep their size. A side still longer than JPEG allows then
+// goes to kMaxJpegSide, the other following the aspect.
 std::pair<int, int> WebCopySize(int width, int height);
 
 // "IMG_0012.JPG" -> "IMG_0012_web.jpg": every "." + extension (as written,
@@ -35,6 +41,7 @@ std::string CandidateName(std::string_view baseName, int attempt);
 struct StagedCopy {
     std::string baseName;
     TempFile file;
+    std::string warning{};  // PreparedCopy::warning
 };
 
 // Writes the copy's bytes to a temporary file in mDir (safe on any thread).
@@ -56,6 +63,10 @@ Result<std::string> SaveWebCopy(const std::string& mDir, const PreparedCopy& cop
 Result<PreparedCopy> PrepareWebCopy(ImageEngine& engine, const std::string& mChemin,
                                     const std::string& mFileName,
                                     const std::string& MonExtNoLCase);
+
+// The part of PrepareWebCopy after the load: scale and encode the engine's
+// current image as `baseName` asks, then release it.
+Result<PreparedCopy> EncodeWebCopy(ImageEngine& engine, std::string baseName);
 
 // One web copy: prepare, save under a free name in mDir, and append the
 // copy's path to TabAttach and TabWebCopies. A source that cannot be read or

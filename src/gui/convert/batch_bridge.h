@@ -34,6 +34,9 @@ public:
 signals:
     void progressShown(int total);
     void fileDone(int index, int total);
+    // A copy was made but lacks something (a photo cut short): `warning`,
+    // in French, is for the batch's report.
+    void fileWarned(const QString& source, const QString& warning);
     void progressHidden();
     void pointerReset();
     void sendBoxWanted();

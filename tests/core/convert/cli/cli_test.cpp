@@ -111,3 +111,14 @@ TEST(HeadlessProgram, CtrlCStopsBetweenFiles) {
     EXPECT_LT(copies, std::size_t(kFiles));
     for (const std::string& name : listNames(dir / "Ambrelo_Web")) EXPECT_NE(name.front(), '.') << name;
 }
+
+TEST(HeadlessProgram, PhotoCutShortIsCopiedWithAWarning) {
+    TempDir dir;
+    makeImage(dir / "whole.jpg", 400, 300);
+    const std::string whole = ambrelo::test::readFile(dir / "whole.jpg");
+    ambrelo::test::writeFile(dir / "cut.jpg", whole.substr(0, whole.size() / 2));
+    const Outcome o = runProgram({dir / "cut.jpg"});
+    EXPECT_EQ(o.code, 0) << o.out << o.err;
+    EXPECT_TRUE(contains(o.out, "1 copie web créée")) << o.out;
+    EXPECT_TRUE(contains(o.out, "1 avertissement :\n  " + dir / "cut.jpg" + " : photo incomplète")) << o.out;
+}

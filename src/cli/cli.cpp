@@ -16,6 +16,7 @@
 #include "core/convert/batch.h"
 #include "core/convert/intake.h"
 #include "core/convert/mt_connector.h"
+#include "core/convert/web_dir.h"
 #include "core/version.h"
 
 namespace ambrelo::cli {
@@ -170,6 +171,10 @@ int runCli(int argc, char** argv) {
     noteIgnoredFolders(options.paths);
     convert::BatchSummary summary;
     if (convert::CommandeOuverture(state, options.paths) == convert::IntakeStatus::Queued) {
+        if (const Result<void> ready = convert::PrepareWebDir(state.WebDir); !ready) {
+            std::fprintf(stderr, "ambrelo : %s\n", ready.error().message.c_str());
+            return kExitSomeFailed;
+        }
         g_cancelTarget = &state;
         std::signal(SIGINT, onInterrupt);
         summary = runBatch(state, options.runInline);

@@ -45,6 +45,7 @@ private slots:
     void folderFirstTakesOnlyThatFolder();
     void textDoesNothing();
     void dropDuringABatchIsRefused();
+    void copiesFolderThatCannotExistIsSaidFirst();
     void inlineBatchRunsOnTheCallingThread();
 };
 
@@ -140,6 +141,30 @@ void DropsTest::dropDuringABatchIsRefused()
     QCOMPARE(text, QStringLiteral("Traitement en cours..."));
     QCOMPARE(f.state.TabDropped, std::vector<std::string>{"en cours"});
     f.state.IsBusy = false;
+}
+
+void DropsTest::copiesFolderThatCannotExistIsSaidFirst()
+{
+    WidgetFixture f;
+    const QString photo = writePhoto(f.folders.path(), QStringLiteral("x.jpg"));
+    QFile blocker(f.folders.path() + QStringLiteral("/Ambrelo_Web"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QScopedPointer<QMimeData> data(filesData({photo}));
+    QString text;
+    int boxes = 0;
+    const auto watch = onNextModal([&](QWidget& box) {
+        ++boxes;
+        text = qobject_cast<QMessageBox*>(&box)->text();
+    });
+    f.widget->Form_OLEDragDrop(*data);
+    QCOMPARE(boxes, 1);
+    QVERIFY2(text.contains(QStringLiteral("« ") + f.folders.path() + QStringLiteral("/Ambrelo_Web »")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("un fichier porte déjà ce nom")), qPrintable(text));
+    QVERIFY(!f.state.IsBusy);
+    QVERIFY(!f.widget->controls().progressVisible());
+    QTest::qWait(100);
+    QCOMPARE(f.state.TabAttach.size(), std::size_t{0});
 }
 
 void DropsTest::inlineBatchRunsOnTheCallingThread()

@@ -111,3 +111,56 @@ TEST(HeadlessProgram, CtrlCStopsBetweenFiles) {
     EXPECT_LT(copies, std::size_t(kFiles));
     for (const std::string& name : listNames(dir / "Ambrelo_Web")) EXPECT_NE(name.front(), '.') << name;
 }
+
+// A copies folder that cannot exist is said once, naming it and the cause,
+// before any photo is decoded: no progress line, no failure per photo.
+TEST(HeadlessProgram, CopiesFolderThatCannotExistIsSaidOnce) {
+    struct Case {
+        const char* what;
+        std::string cause;
+        bool readOnly = false;
+    };
+    const std::vector<Case> cases = {
+        {"file", "un fichier porte déjà ce nom"},
+        {"dangling link", "c'est un lien vers un emplacement qui n'existe pas"},
+        {"mistyped first path", "n'existe pas"},
+        {"read-only folder", "protégé en écriture", true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directory(dir / "Photos");
+        makeImage(dir / "Photos/a.jpg", 200, 100);
+        makeImage(dir / "Photos/b.png", 200, 100);
+        std::vector<std::string> args = {kProgram, "--headless", dir / "Photos"};
+        std::string webDir = dir / "Photos/Ambrelo_Web";
+        const std::string what = c.what;
+        if (what == "file") ambrelo::test::writeFile(webDir, "x");
+        if (what == "dangling link") std::filesystem::create_symlink(dir / "gone", webDir);
+        if (what == "mistyped first path") {
+            args = {kProgram, "--headless", dir / "Phtos/a.jpg", dir / "Photos/a.jpg", dir / "Photos/b.png"};
+            webDir = dir / "Phtos/Ambrelo_Web";
+        }
+        if (c.readOnly) {
+            // Root writes everywhere: run the program as a user who cannot.
+            namespace fs = std::filesystem;
+            fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+            fs::permissions(dir / "Photos", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+            if (::geteuid() == 0) {
+                args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                           "--clear-groups"});
+            }
+        }
+        std::string out;
+        std::string err;
+        const int code = ambrelo::test::run(args, out, err);
+        EXPECT_EQ(code, 1) << c.what << "\n" << out << err;
+        const std::string named = "« " + webDir + " »";
+        EXPECT_TRUE(contains(err, named)) << c.what << "\n" << err;
+        EXPECT_TRUE(contains(err, c.cause)) << c.what << "\n" << err;
+        EXPECT_EQ(err.find(named), err.rfind(named)) << "said more than once: " << err;
+        EXPECT_FALSE(contains(err, "[1/")) << "photos were decoded anyway: " << err;
+        EXPECT_FALSE(contains(out, "échec")) << out;
+    }
+}
+

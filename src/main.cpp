@@ -2,12 +2,16 @@
 // otherwise or when asked.
 
 #include "cli/cli.h"
+#include "core/convert/temp_folder.h"
 
 #ifdef AMBRELO_WITH_GUI
 #include "gui/gui_main.h"
 #endif
 
 int main(int argc, char** argv) {
+    // Before any thread or image library: they take their temporary folder
+    // from here.
+    ambrelo::convert::SetUpTempFolder();
 #ifdef AMBRELO_WITH_GUI
     if (!ambrelo::cli::wantsHeadless(argc, argv)) return ambrelo::gui::runGui(argc, argv);
 #endif

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,5 +163,56 @@ TEST(HeadlessProgram, CopiesFolderThatCannotExistIsSaidOnce) {
         EXPECT_FALSE(contains(err, "[1/")) << "photos were decoded anyway: " << err;
         EXPECT_FALSE(contains(out, "échec")) << out;
     }
+}
+
+// kill -9 in the middle of a batch: no hidden copy in the web folder, and
+// the next start clears whatever the killed one kept in the temporary
+// folder (private copies for ImageMagick, its pixel caches).
+TEST(HeadlessProgram, NothingStaysAfterAKill) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "Photos");
+    fs::create_directories(dir / "tmp");
+    makeImage(dir / "Photos/p0.tga", 3000, 2000, "plasma:");
+    for (int i = 1; i < 6; ++i) fs::copy_file(dir / "Photos/p0.tga", dir / ("Photos/p" + std::to_string(i) + ".tga"));
+    const std::string tmp = dir / "tmp";
+
+    auto start = [&](const std::string& target, int errFd) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            ::dup2(errFd, 2);
+            ::freopen("/dev/null", "w", stdout);
+            ::execl(kProgram, kProgram, "--headless", target.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    };
+    int errPipe[2];
+    ASSERT_EQ(::pipe(errPipe), 0);
+    const pid_t pid = start(dir / "Photos", errPipe[1]);
+    ::close(errPipe[1]);
+    std::string err;
+    char buffer[256];
+    while (!contains(err, "[2/")) {
+        const ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        err.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::usleep(300 * 1000);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(errPipe[0]);
+    for (const std::string& name : listNames(dir / "Photos/Ambrelo_Web")) EXPECT_NE(name.front(), '.') << name;
+
+    // The next start, on anything, clears what the killed one left.
+    makeImage(dir / "small.png", 50, 40);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    const pid_t next = start(dir / "small.png", devNull);
+    ::close(devNull);
+    int status = 0;
+    ::waitpid(next, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(listNames(tmp).empty()) << listNames(tmp).front();
 }
 

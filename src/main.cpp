@@ -2,6 +2,7 @@
 // otherwise or when asked.
 
 #include "cli/cli.h"
+#include "core/convert/library_log.h"
 #include "core/convert/temp_folder.h"
 
 #ifdef AMBRELO_WITH_GUI
@@ -13,7 +14,10 @@ int main(int argc, char** argv) {
     // from here.
     ambrelo::convert::SetUpTempFolder();
 #ifdef AMBRELO_WITH_GUI
-    if (!ambrelo::cli::wantsHeadless(argc, argv)) return ambrelo::gui::runGui(argc, argv);
+    if (!ambrelo::cli::wantsHeadless(argc, argv)) {
+        ambrelo::convert::RouteLibraryWarnings({});
+        return ambrelo::gui::runGui(argc, argv);
+    }
 #endif
     return ambrelo::cli::runCli(argc, argv);
 }

@@ -63,18 +63,28 @@ bool notSupported(int error) {
 
 }  // namespace
 
+int SaveErrorOf(int error) {
+    switch (error) {
+    case ENOSPC: case EDQUOT: case EFBIG: return kSaveNoSpace;
+    case EACCES: case EPERM: case EROFS: return kSaveNoPermission;
+    case ENAMETOOLONG: return kSaveNameTooLong;
+    case ENOENT: case ENOTDIR: return kSaveNoFolder;
+    default: return kSaveFailed;
+    }
+}
+
 Result<TempFile> TempFile::write(const std::string& folder, const std::vector<unsigned char>& bytes) {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
         if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) return writeNamed(folder, bytes);
-        return makeError(error, "écriture impossible : " + reasonFor(error));
+        return makeError(SaveErrorOf(error), "écriture impossible : " + reasonFor(error));
     }
     TempFile file(fd, folder);
     // The data must be on disk before a name points at it.
     if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0) {
         const int error = errno;
-        return makeError(error, "écriture impossible : " + reasonFor(error));
+        return makeError(SaveErrorOf(error), "écriture impossible : " + reasonFor(error));
     }
     return file;
 }
@@ -85,17 +95,17 @@ Result<TempFile> TempFile::writeNamed(const std::string& folder, const std::vect
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         const int openError = errno;
         if (fd < 0 && openError == EEXIST) continue;
-        if (fd < 0) return makeError(openError, "écriture impossible : " + reasonFor(openError));
+        if (fd < 0) return makeError(SaveErrorOf(openError), "écriture impossible : " + reasonFor(openError));
         TempFile file(std::move(path));
         // The data must be on disk before the name points at it.
         const bool ok = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
         const int error = errno;
         if (::close(fd) != 0 || !ok) {
-            return makeError(error, "écriture impossible : " + reasonFor(error));
+            return makeError(SaveErrorOf(error), "écriture impossible : " + reasonFor(error));
         }
         return file;
     }
-    return makeError(EEXIST, "aucun nom temporaire libre");
+    return makeError(kSaveNoFreeName, "aucun nom temporaire libre");
 }
 
 TempFile::TempFile(TempFile&& other) noexcept
@@ -205,7 +215,7 @@ ClaimResult TempFile::claimThenRename(const std::string& target) {
 }
 
 ClaimResult TempFile::fail(const char* what, int error) {
-    m_error = makeError(error, std::string(what) + " : " + reasonFor(error));
+    m_error = makeError(SaveErrorOf(error), std::string(what) + " : " + reasonFor(error));
     return ClaimResult::Failed;
 }
 

@@ -10,6 +10,19 @@ namespace ambrelo::convert {
 // How many names a copy may try before giving up ("Copie(99999) de ...").
 inline constexpr int kMaxNameAttempts = 100000;
 
+// Error codes of saving a copy, apart from those of the image engine.
+enum SaveError {
+    kSaveFailed = 100,
+    kSaveNoSpace = 101,
+    kSaveNoPermission = 102,  // also a read-only medium
+    kSaveNameTooLong = 103,
+    kSaveNoFolder = 104,
+    kSaveNoFreeName = 105,
+};
+
+// The SaveError for a system error number.
+int SaveErrorOf(int error);
+
 enum class ClaimResult { Moved, Taken, Failed };
 
 // A complete file written in a folder without a name (O_TMPFILE), then

@@ -216,3 +216,43 @@ TEST(HeadlessProgram, NothingStaysAfterAKill) {
     EXPECT_TRUE(listNames(tmp).empty()) << listNames(tmp).front();
 }
 
+// Each failure reads as a few French words, one line, no name the user never
+// made; the libraries' own text only with --verbose; a control character in
+// a name never reaches the terminal as it is.
+TEST(HeadlessProgram, FailuresSayWhyInAFewFrenchWords) {
+    TempDir dir;
+    ambrelo::test::writeFile(dir / "texte.jpg", "not a photo at all");
+    ambrelo::test::writeFile(dir / "vide.png", "");
+    makeImage(dir / "entier.png", 300, 200);
+    ambrelo::test::writeFile(dir / "coupe.png", ambrelo::test::readFile(dir / "entier.png").substr(0, 60));
+    makeImage(dir / "tronque.jpg", 800, 600);
+    const std::string jpeg = ambrelo::test::readFile(dir / "tronque.jpg");
+    ambrelo::test::writeFile(dir / "tronque.jpg", jpeg.substr(0, jpeg.size() / 2));
+    const std::string hostile = dir / "a\x1b[2Jb\x07.jpg";
+    ambrelo::test::writeFile(hostile, "not a photo either");
+    const std::vector<std::string> files = {dir / "texte.jpg", dir / "vide.png", dir / "coupe.png",
+                                            dir / "tronque.jpg", hostile};
+
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), files.begin(), files.end());
+    const Outcome o = runProgram(args);
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_TRUE(contains(o.out, dir / "texte.jpg : format d'image inconnu\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, dir / "vide.png : fichier vide\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, dir / "coupe.png : fichier endommagé\n")) << o.out;
+    EXPECT_TRUE(contains(o.out, dir / "a\\x1b[2Jb\\x07.jpg : format d'image inconnu\n")) << o.out;
+    for (const std::string* text : {&o.out, &o.err}) {
+        EXPECT_EQ(text->find('\x1b'), std::string::npos) << *text;
+        EXPECT_EQ(text->find('\x07'), std::string::npos) << *text;
+        std::string others = *text;  // without the test's own folder
+        for (std::size_t at; (at = others.find(dir.path())) != std::string::npos;) others.erase(at, dir.path().size());
+        EXPECT_FALSE(contains(others, "ambrelo-")) << *text;  // no temporary file of ours
+        EXPECT_FALSE(contains(*text, "magick")) << *text;
+        EXPECT_FALSE(contains(*text, "WARNING")) << *text;   // library warnings stay off
+        EXPECT_FALSE(contains(*text, "Premature")) << *text;
+    }
+
+    const Outcome verbose = runProgram({"--headless", "--verbose", dir / "texte.jpg", dir / "coupe.png"});
+    EXPECT_TRUE(contains(verbose.out, dir / "texte.jpg : format d'image inconnu\n      ")) << verbose.out;
+    EXPECT_TRUE(contains(verbose.out, dir / "coupe.png : fichier endommagé\n      ")) << verbose.out;
+}

@@ -39,12 +39,10 @@ bool frmBkg::CommandeOuverture()
     return queued;
 }
 
-void frmBkg::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    }
-}
+// Every drag is welcome: what it carries is looked at only once it is
+// dropped, after the busy test, so that a drop during a batch is always
+// answered, whatever it holds.
+void frmBkg::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
 
 void frmBkg::dropEvent(QDropEvent* event)
 {

@@ -1,5 +1,6 @@
 #include "cli/batch_report.h"
 
+#include "cli/terminal_text.h"
 #include "core/app/paths.h"
 
 namespace ambrelo::cli {
@@ -21,13 +22,25 @@ std::vector<const FileOutcome*> ofKind(const BatchSummary& summary, FileOutcome:
     return files;
 }
 
+// One line per line of the libraries' text, under the failure it explains.
+void printDetail(std::FILE* out, const std::string& detail) {
+    std::size_t start = 0;
+    while (start < detail.size()) {
+        std::size_t end = detail.find('\n', start);
+        if (end == std::string::npos) end = detail.size();
+        if (end > start) std::fprintf(out, "      %s\n", printable(detail.substr(start, end - start)).c_str());
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
-void printSummary(std::FILE* out, const BatchSummary& summary, const std::vector<std::string>& missing) {
+void printSummary(std::FILE* out, const BatchSummary& summary, const std::vector<std::string>& missing,
+                  bool verbose) {
     const std::size_t made = summary.converted();
     if (made > 0) {
         std::fprintf(out, "%s dans %s\n", countOf(made, "copie web créée", "copies web créées").c_str(),
-                     summary.webDir.c_str());
+                     printable(summary.webDir).c_str());
     } else {
         std::fprintf(out, "Aucune copie web créée.\n");
     }
@@ -47,16 +60,17 @@ void printSummary(std::FILE* out, const BatchSummary& summary, const std::vector
     if (!passed.empty()) {
         std::fprintf(out, "%s (pas une image d'un format connu) :\n",
                      countOf(passed.size(), "fichier ignoré", "fichiers ignorés").c_str());
-        for (const FileOutcome* file : passed) std::fprintf(out, "  %s\n", app::GetFileName(file->source).c_str());
+        for (const FileOutcome* file : passed) std::fprintf(out, "  %s\n", printable(app::GetFileName(file->source)).c_str());
     }
 
     const auto failed = ofKind(summary, FileOutcome::Kind::Failed);
     if (!failed.empty() || !missing.empty()) {
         std::fprintf(out, "%s :\n", countOf(failed.size() + missing.size(), "échec", "échecs").c_str());
         for (const FileOutcome* file : failed) {
-            std::fprintf(out, "  %s : %s\n", file->source.c_str(), file->reason.c_str());
+            std::fprintf(out, "  %s : %s\n", printable(file->source).c_str(), printable(file->reason).c_str());
+            if (verbose && file->detail != file->reason) printDetail(out, file->detail);
         }
-        for (const std::string& path : missing) std::fprintf(out, "  %s : fichier introuvable\n", path.c_str());
+        for (const std::string& path : missing) std::fprintf(out, "  %s : fichier introuvable\n", printable(path).c_str());
     }
 
     if (summary.cancelled) {

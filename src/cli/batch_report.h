@@ -9,10 +9,12 @@
 namespace ambrelo::cli {
 
 // What the headless program says once a batch is over, in French: the
-// copies made and where, the copies made with a warning, the files passed over, the failures with their
-// reason, the paths that did not exist.
+// copies made and where, the copies made with a warning, the files passed
+// over, the failures with their reason (and, when `verbose`, the libraries'
+// own account), the paths that did not exist. Names are printed with their
+// control characters escaped.
 void printSummary(std::FILE* out, const convert::BatchSummary& summary,
-                  const std::vector<std::string>& missing);
+                  const std::vector<std::string>& missing, bool verbose = false);
 
 // "1 copie" / "2 copies".
 std::string countOf(std::size_t n, const char* singular, const char* plural);

@@ -11,11 +11,14 @@
 
 #include "cli/batch_report.h"
 #include "cli/progress_printer.h"
+#include "cli/terminal_text.h"
 #include "core/app/app_state.h"
 #include "core/app/paths.h"
 #include "core/convert/batch.h"
 #include "core/convert/intake.h"
+#include "core/convert/library_log.h"
 #include "core/convert/mt_connector.h"
+#include "core/convert/web_dir.h"
 #include "core/version.h"
 
 namespace ambrelo::cli {
@@ -36,6 +39,7 @@ constexpr const char* kHelp =
     "\n"
     "Options :\n"
     "  --headless   sans fenêtre (le cas aussi quand aucun écran n'est disponible)\n"
+    "  --verbose    détaille chaque échec avec le texte des bibliothèques d'images\n"
     "  --help       affiche cette aide\n"
     "  --version    affiche la version\n"
     "\n"
@@ -98,7 +102,8 @@ void noteIgnoredFolders(const std::vector<std::string>& paths) {
     if (paths.size() < 2) return;
     for (const std::string& path : paths) {
         if (app::FolderExists(path)) {
-            std::fprintf(stderr, "ambrelo : dossier ignoré (un seul dossier à la fois) : %s\n", path.c_str());
+            std::fprintf(stderr, "ambrelo : dossier ignoré (un seul dossier à la fois) : %s\n",
+                         printable(path).c_str());
         }
     }
 }
@@ -124,6 +129,8 @@ CliOptions parseArguments(int argc, char** argv) {
                 options.version = true;
             } else if (arg == "--inline") {
                 options.runInline = true;
+            } else if (arg == "--verbose") {
+                options.verbose = true;
             } else if (arg != "--headless") {
                 options.error = "option inconnue : " + std::string(arg);
                 return options;
@@ -160,8 +167,16 @@ int runCli(int argc, char** argv) {
         return kExitOk;
     }
     if (!options.error.empty()) {
-        std::fprintf(stderr, "ambrelo : %s\nEssayez « ambrelo --help ».\n", options.error.c_str());
+        std::fprintf(stderr, "ambrelo : %s\nEssayez « ambrelo --help ».\n", printable(options.error).c_str());
         return kExitUsage;
+    }
+
+    if (options.verbose) {
+        convert::RouteLibraryWarnings([](const std::string& message) {
+            std::fprintf(stderr, "ambrelo : %s\n", printable(message).c_str());
+        });
+    } else {
+        convert::RouteLibraryWarnings({});
     }
 
     app::AppState& state = app::AppState::instance();
@@ -170,6 +185,10 @@ int runCli(int argc, char** argv) {
     noteIgnoredFolders(options.paths);
     convert::BatchSummary summary;
     if (convert::CommandeOuverture(state, options.paths) == convert::IntakeStatus::Queued) {
+        if (const Result<void> ready = convert::PrepareWebDir(state.WebDir); !ready) {
+            std::fprintf(stderr, "ambrelo : %s\n", printable(ready.error().message).c_str());
+            return kExitSomeFailed;
+        }
         g_cancelTarget = &state;
         std::signal(SIGINT, onInterrupt);
         summary = runBatch(state, options.runInline);
@@ -178,7 +197,7 @@ int runCli(int argc, char** argv) {
         std::printf("Aucun fichier à traiter.\n");
         return kExitOk;
     }
-    printSummary(stdout, summary, missing);
+    printSummary(stdout, summary, missing, options.verbose);
     return exitCode(summary, missing);
 }
 

@@ -15,6 +15,7 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     bool runInline = false;  // debug: run the batch on the calling thread
+    bool verbose = false;    // the libraries' own words beside each failure
     std::vector<std::string> paths;
     std::string error;       // bad usage, in French; empty when fine
 };

@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "cli/terminal_text.h"
 #include "core/app/paths.h"
 
 namespace ambrelo::cli {
@@ -44,7 +45,7 @@ ProgressPrinter::ProgressPrinter(std::FILE* stream)
 
 void ProgressPrinter::fileStarted(std::size_t index, std::size_t total, const std::string& path) {
     const std::string counter = std::to_string(index) + "/" + std::to_string(total);
-    const std::string name = app::GetFileName(path);
+    const std::string name = printable(app::GetFileName(path));
     if (!m_terminal) {
         std::fprintf(m_stream, "[%s] %s\n", counter.c_str(), name.c_str());
         std::fflush(m_stream);

@@ -1,5 +1,8 @@
 // Drops on the widget: folders, files, a folder among files, text, and a
 // drop while a batch runs; the progress panel and the end of a batch.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
@@ -45,6 +48,8 @@ private slots:
     void folderFirstTakesOnlyThatFolder();
     void textDoesNothing();
     void dropDuringABatchIsRefused();
+    void copiesFolderThatCannotExistIsSaidFirst();
+    void everyDropDuringABatchIsAnswered();
     void inlineBatchRunsOnTheCallingThread();
 };
 
@@ -140,6 +145,70 @@ void DropsTest::dropDuringABatchIsRefused()
     QCOMPARE(text, QStringLiteral("Traitement en cours..."));
     QCOMPARE(f.state.TabDropped, std::vector<std::string>{"en cours"});
     f.state.IsBusy = false;
+}
+
+void DropsTest::copiesFolderThatCannotExistIsSaidFirst()
+{
+    WidgetFixture f;
+    const QString photo = writePhoto(f.folders.path(), QStringLiteral("x.jpg"));
+    QFile blocker(f.folders.path() + QStringLiteral("/Ambrelo_Web"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QScopedPointer<QMimeData> data(filesData({photo}));
+    QString text;
+    int boxes = 0;
+    const auto watch = onNextModal([&](QWidget& box) {
+        ++boxes;
+        text = qobject_cast<QMessageBox*>(&box)->text();
+    });
+    f.widget->Form_OLEDragDrop(*data);
+    QCOMPARE(boxes, 1);
+    QVERIFY2(text.contains(QStringLiteral("« ") + f.folders.path() + QStringLiteral("/Ambrelo_Web »")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("un fichier porte déjà ce nom")), qPrintable(text));
+    QVERIFY(!f.state.IsBusy);
+    QVERIFY(!f.widget->controls().progressVisible());
+    QTest::qWait(100);
+    QCOMPARE(f.state.TabAttach.size(), std::size_t{0});
+}
+
+// Wherever it lands (the card, or the progress panel over the drop target)
+// and whatever it carries, a drop during a batch is taken and answered.
+void DropsTest::everyDropDuringABatchIsAnswered()
+{
+    WidgetFixture f;
+    const QString photo = writePhoto(f.folders.path(), QStringLiteral("x.jpg"));
+    f.widget->controls().showProgress(3, 1);
+    f.widget->controls().move(f.widget->pos());
+    f.state.IsBusy = true;
+    f.state.TabDropped = {"en cours"};
+    QMimeData text;
+    text.setText(QStringLiteral("quelques mots"));
+    QScopedPointer<QMimeData> files(filesData({photo}));
+    struct Case {
+        const char* what;
+        QWidget* target;
+        QPoint at;
+        const QMimeData* data;
+    };
+    const Case cases[] = {
+        {"files on the progress panel", &f.widget->controls(), QPoint(200, 370), files.data()},
+        {"text on the progress panel", &f.widget->controls(), QPoint(200, 370), &text},
+        {"text on the card", f.widget.get(), QPoint(250, 200), &text},
+        {"files on the card", f.widget.get(), QPoint(250, 200), files.data()},
+    };
+    for (const Case& c : cases) {
+        QDragEnterEvent enter(c.at, Qt::CopyAction, c.data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c.target, &enter);
+        QVERIFY2(enter.isAccepted(), c.what);
+        QString said;
+        const auto watch = onNextModal([&](QWidget& box) { said = qobject_cast<QMessageBox*>(&box)->text(); });
+        QDropEvent drop(QPointF(c.at), Qt::CopyAction, c.data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c.target, &drop);
+        QTRY_COMPARE_WITH_TIMEOUT(said, QStringLiteral("Traitement en cours..."), 2000);
+        QCOMPARE(f.state.TabDropped, std::vector<std::string>{"en cours"});
+    }
+    f.state.IsBusy = false;
+    f.widget->controls().hideProgress();
 }
 
 void DropsTest::inlineBatchRunsOnTheCallingThread()

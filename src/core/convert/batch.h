@@ -18,8 +18,9 @@ struct FileOutcome {
     Kind kind = Kind::PassedOver;
     std::string source;  // the queued path
     std::string copy;    // the web copy's full path (Converted only)
-    std::string reason;  // why it failed, in French (Failed only)
-    std::string warning{};  // what the copy lacks, in French (Converted only; empty when nothing)
+    std::string reason;   // why it failed: a few French words (Failed only)
+    std::string detail;   // the libraries' own account of it, for those who ask
+    std::string warning;  // what the copy lacks, in French (Converted only; empty when nothing)
 };
 
 // The whole batch, handed to `ended`.

@@ -1,6 +1,7 @@
 #include "core/convert/image_engine.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,10 @@ Result<std::vector<unsigned char>> readWholeFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return makeError(kEngineFileMissing, "fichier introuvable");
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return makeError(kEngineFileMissing, "fichier introuvable ou illisible");
+    if (!in) {
+        return makeError(errno == EACCES ? kEngineNoPermission : kEngineFileMissing,
+                         "fichier introuvable ou illisible");
+    }
     const std::streamoff size = in.tellg();
     if (size < 0) return makeError(kEngineReadFailed, "lecture impossible");
     if (size > kMaxSourceBytes) return makeError(kEngineFileTooLarge, "fichier trop gros");
@@ -82,7 +86,11 @@ Result<void> ImageEngine::State::openSource(const std::string& ext) {
     vips::SourcePtr source = vips::memorySource(bytes);
     // A class name such as "VipsForeignLoadJpegSource".
     const std::string loader = app::lowerAscii(vips::findLoader(source.get()));
-    if (loader.empty() || loader.find("magick") != std::string::npos) return decodeWithMagick(ext);
+    if (loader.empty() || loader.find("magick") != std::string::npos) {
+        Result<void> decoded = decodeWithMagick(ext);
+        if (!decoded && loader.empty()) return makeError(kEngineUnknownFormat, decoded.error().message);
+        return decoded;
+    }
     Result<vips::ImagePtr> header = vips::open(source.get(), false, 1, strict);
     if (!header) return header.error();
     VipsImage* image = header->get();

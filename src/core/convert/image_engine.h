@@ -23,6 +23,8 @@ enum EngineError {
     kEngineFileTooLarge = 9,   // more than kMaxSourceBytes
     kEngineFileEmpty = 10,
     kEngineReadFailed = 11,    // the file shrank or failed while being read
+    kEngineUnknownFormat = 12, // no decoder recognises the content
+    kEngineNoPermission = 13,  // the file may not be read
 };
 
 // The source is held in memory while it is converted.

@@ -69,7 +69,7 @@ Result<std::string> ClaimWebCopyName(const std::string& mDir, StagedCopy& staged
         if (claimed == ClaimResult::Moved) return target;
         if (claimed == ClaimResult::Failed) return staged.file.lastError();
     }
-    return makeError(8, "aucun nom libre pour la copie");
+    return makeError(kSaveNoFreeName, "aucun nom libre pour la copie");
 }
 
 Result<std::string> SaveWebCopy(const std::string& mDir, const PreparedCopy& copy) {

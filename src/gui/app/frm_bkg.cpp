@@ -14,6 +14,7 @@
 #include "gui/app/widget_hook.h"
 #include "gui/app/widget_menu.h"
 #include "gui/convert/batch_bridge.h"
+#include "gui/convert/drop_relay.h"
 
 namespace ambrelo::gui {
 namespace {
@@ -71,6 +72,8 @@ frmBkg::frmBkg(app::AppState& state, WidgetServices services, std::vector<std::s
     connect(&Timer4, &QTimer::timeout, this, &frmBkg::Timer4_Timer);
 
     m_controls = new frmControls(this);
+    // The progress panel covers the drop target: a drop there is the widget's.
+    new DropRelay(*m_controls, [this](QDropEvent& event) { dropEvent(&event); });
     MTC = new BatchBridge(m_state, this);
     wireBatch();
 }

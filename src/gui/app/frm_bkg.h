@@ -96,6 +96,7 @@ private:
     void runMenuCommand(int id);
     void showPremiere(const QString& caption);
     void takeDrop(const std::optional<std::vector<std::string>>& paths);
+    bool webDirReady();
     void startBatch(bool restartThread);
     void moveBoth(QPoint topLeft);
     void QueryUnload();

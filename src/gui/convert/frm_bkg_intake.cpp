@@ -7,6 +7,7 @@
 #include <QMimeData>
 
 #include "core/convert/intake.h"
+#include "core/convert/web_dir.h"
 #include "gui/app/frm_bkg.h"
 #include "gui/app/frm_controls.h"
 #include "gui/convert/batch_bridge.h"
@@ -17,13 +18,15 @@ namespace {
 
 const QString kBusyTitle = QStringLiteral("  Brevano-Ambrelo  ");
 const QString kBusyText = QStringLiteral("Traitement en cours...");
+const QString kAppTitle = QStringLiteral("Brevano-Ambrelo");
 
 }  // namespace
 
 bool frmBkg::CommandeOuverture()
 {
     m_state.IsCancelled = false;
-    const bool queued = convert::CommandeOuverture(m_state, m_commandLine) == convert::IntakeStatus::Queued;
+    const bool queued = convert::CommandeOuverture(m_state, m_commandLine) == convert::IntakeStatus::Queued &&
+                        webDirReady();
     if (queued) {
         m_controls->prepareProgress(static_cast<int>(m_state.TabDropped.size()));
     }
@@ -36,12 +39,10 @@ bool frmBkg::CommandeOuverture()
     return queued;
 }
 
-void frmBkg::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    }
-}
+// Every drag is welcome: what it carries is looked at only once it is
+// dropped, after the busy test, so that a drop during a batch is always
+// answered, whatever it holds.
+void frmBkg::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
 
 void frmBkg::dropEvent(QDropEvent* event)
 {
@@ -77,7 +78,7 @@ void frmBkg::takeDrop(const std::optional<std::vector<std::string>>& paths)
     if (!paths) {
         return;
     }
-    if (convert::DropIntake(m_state, *paths) != convert::IntakeStatus::Queued) {
+    if (convert::DropIntake(m_state, *paths) != convert::IntakeStatus::Queued || !webDirReady()) {
         return;
     }
     m_controls->prepareProgress(static_cast<int>(m_state.TabDropped.size()));
@@ -85,6 +86,20 @@ void frmBkg::takeDrop(const std::optional<std::vector<std::string>>& paths)
         showPremiere({});
     }
     startBatch(true);
+}
+
+// A folder that cannot take the copies is said once, before any photo is
+// decoded, rather than through as many failures as there are photos.
+bool frmBkg::webDirReady()
+{
+    const Result<void> ready = convert::PrepareWebDir(m_state.WebDir);
+    if (ready) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, kAppTitle, QString::fromStdString(ready.error().message),
+                    QMessageBox::Ok, this);
+    box.exec();
+    return false;
 }
 
 void frmBkg::startBatch(bool restartThread) { MTC->start(restartThread); }

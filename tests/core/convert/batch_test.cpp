@@ -139,7 +139,8 @@ TEST_F(Batch, AnUnreadableFileIsReportedAndTheOthersGoOn) {
     EXPECT_EQ(state.TabAttach.snapshot(), (std::vector<std::string>{dir / "a_web.jpg", dir / "c_web.jpg"}));
     ASSERT_EQ(summary.files.size(), 3U);
     EXPECT_EQ(summary.files[1].kind, FileOutcome::Kind::Failed);
-    EXPECT_EQ(summary.files[1].reason, "image illisible");
+    EXPECT_EQ(summary.files[1].reason, "fichier endommagé");
+    EXPECT_EQ(summary.files[1].detail, "image illisible");
     EXPECT_EQ(summary.failed(), 1U);
     // It was handed to the converter, so the send box still opens for the others.
     EXPECT_EQ(recorder.events.at(3), "timer4");

@@ -1,5 +1,7 @@
 // The logo's menu: its entries, their states, and what they do.
 #include <QLabel>
+#include <QMenu>
+#include <cmath>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -54,6 +56,18 @@ void choose(WidgetFixture& f, int id)
     f.widget->AfficherMenu();
 }
 
+// WCAG's contrast ratio between two colours (1 = the same, 21 = black on white).
+double contrast(QColor a, QColor b)
+{
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 }  // namespace
 
 class MenuTest : public QObject {
@@ -62,6 +76,7 @@ private slots:
     void entriesInOrderWithTheirStates();
     void togglesAndSendBoxEntry();
     void choiceOfMailProgramOpensTheDialog();
+    void standsOutFromTheCard();
 };
 
 void MenuTest::entriesInOrderWithTheirStates()
@@ -125,6 +140,26 @@ void MenuTest::choiceOfMailProgramOpensTheDialog()
     QVERIFY(dialogSeen && *dialogSeen);
     QCOMPARE(caption, QStringLiteral("                        Choix du logiciel de messagerie"));
     QVERIFY(f.state.IsNotMyMail);
+}
+
+// The menu opens over the dark card: its frame and its face must both stand
+// out from it at first sight, not by one shade.
+void MenuTest::standsOutFromTheCard()
+{
+    WidgetFixture f;
+    const QColor card(39, 43, 49);  // the card around the logo
+    QImage shot;
+    const auto shown = onNextModal([&](QWidget& popup) { shot = popup.grab().toImage(); });
+    f.widget->AfficherMenu();
+    QVERIFY(*shown);
+    QVERIFY(!shot.isNull());
+    const int middle = shot.height() / 2;
+    for (int x : {0, 1}) {  // a frame of two pixels at least
+        const QColor edge = shot.pixelColor(x, middle);
+        QVERIFY2(contrast(edge, card) >= 3.0, qPrintable(QStringLiteral("frame %1 at x=%2").arg(edge.name()).arg(x)));
+    }
+    const QColor face = shot.pixelColor(shot.width() / 2, 3);
+    QVERIFY2(contrast(face, card) >= 4.5, qPrintable(QStringLiteral("face %1").arg(face.name())));
 }
 
 QTEST_MAIN(MenuTest)

@@ -5,13 +5,15 @@ namespace ambrelo::gui {
 WidgetMenu::WidgetMenu(const app::AppState& state, QWidget* parent) : QMenu(parent), m_state(state)
 {
     setObjectName(QStringLiteral("Popup"));
+    // Light on the dark card, with the skin's green as a frame: the menu must
+    // stand out from what it opens over at first sight.
     setStyleSheet(QStringLiteral(
-        "QMenu { background: rgb(38,42,48); color: rgb(236,239,242); border: 1px solid rgb(72,78,88);"
+        "QMenu { background: rgb(244,246,248); color: rgb(22,24,28); border: 2px solid rgb(92,151,32);"
         " padding: 4px; }"
         "QMenu::item { padding: 6px 24px 6px 28px; }"
         "QMenu::item:selected { background: rgb(92,151,32); color: white; }"
-        "QMenu::item:disabled { color: rgb(120,126,134); }"
-        "QMenu::separator { height: 1px; background: rgb(72,78,88); margin: 4px 8px; }"));
+        "QMenu::item:disabled { color: rgb(128,132,140); }"
+        "QMenu::separator { height: 1px; background: rgb(200,204,210); margin: 4px 8px; }"));
     addEntry(kChoixMessagerie, QStringLiteral("Choix du logiciel de messagerie."), false);
     addEntry(kOuvrirMessagerie, QStringLiteral("Ouvrir le logiciel de messagerie de l'ambrelo."), false);
     addSeparator();

@@ -128,9 +128,9 @@ def scenario(app, env, home, photos, other):
 
     # The logo opens the menu at the pointer.
     click(WX + 75, WY + 60)
-    s = wait_for(lambda: (lambda p: p if near(pixel(p, WX + 75 + 150, WY + 60 + 35), (38, 42, 48), 6) else None)(
+    s = wait_for(lambda: (lambda p: p if near(pixel(p, WX + 75 + 150, WY + 60 + 35), (244, 246, 248), 6) else None)(
         shot("06-menu-open")), "the menu", timeout=3)
-    check(near(pixel(s, WX + 75 + 150, WY + 60 + 35), (38, 42, 48), 6), "dark menu under the pointer")
+    check(near(pixel(s, WX + 75 + 150, WY + 60 + 35), (244, 246, 248), 6), "light menu under the pointer")
     run("xdotool", "key", "Escape")
     time.sleep(0.3)
 

@@ -6,6 +6,7 @@
 #include "core/app/paths.h"
 #include "core/convert/failure_reason.h"
 #include "core/convert/format_filter.h"
+#include "core/convert/name_claim.h"
 #include "core/convert/prefetcher.h"
 #include "core/convert/web_copy.h"
 
@@ -87,6 +88,7 @@ BatchSummary Traiter(AppState& state, const BatchCallbacks& callbacks, CopyMaker
     }
 
     EngineCopyMaker engineMaker;
+    RemoveDeadTempFiles(state.WebDir);  // what an earlier, killed batch left
     notify(callbacks.showProgress, total);
     {
         Prefetcher prefetcher(maker ? *maker : engineMaker, state.WebDir, jobsOf(queue),

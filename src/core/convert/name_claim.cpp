@@ -1,22 +1,31 @@
 #include "core/convert/name_claim.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
+#include <string_view>
 
 namespace ambrelo::convert {
 
 namespace {
 
+constexpr std::string_view kTempPrefix = ".ambrelo-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::time_t kStaleAfterSeconds = 10 * 60;
+
 std::string temporaryName(const std::string& folder) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 random{std::random_device{}()};
-    return folder + ".ambrelo-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+    return folder + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
            std::to_string(random() % 1000000) + ".tmp";
 }
 
@@ -61,7 +70,39 @@ bool notSupported(int error) {
            error == EPERM || error == EXDEV;
 }
 
+// The process that named a temporary file ".ambrelo-PID-...tmp", or 0.
+pid_t writerOf(std::string_view name) {
+    if (name.substr(0, kTempPrefix.size()) != kTempPrefix || name.size() < kTempSuffix.size() ||
+        name.substr(name.size() - kTempSuffix.size()) != kTempSuffix) {
+        return 0;
+    }
+    name.remove_prefix(kTempPrefix.size());
+    pid_t pid = 0;
+    std::size_t digits = 0;
+    for (; digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9'; ++digits) {
+        pid = pid * 10 + (name[digits] - '0');
+    }
+    return digits > 0 && digits < name.size() && name[digits] == '-' ? pid : 0;
+}
+
 }  // namespace
+
+void RemoveDeadTempFiles(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t pid = writerOf(entry->d_name);
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            now - info.st_mtime < kStaleAfterSeconds) {
+            continue;
+        }
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 int SaveErrorOf(int error) {
     switch (error) {

@@ -61,4 +61,12 @@ private:
     Error m_error;
 };
 
+// Removes from `folder` the hidden temporary files that a process killed
+// while saving left there (only where the file system could not hold
+// unnamed files): those named by a process that no longer runs and older
+// than a few minutes, so that a batch of another machine writing to a
+// shared folder is never disturbed. Touches the disk: not on the
+// user-interface thread.
+void RemoveDeadTempFiles(const std::string& folder);
+
 }  // namespace ambrelo::convert

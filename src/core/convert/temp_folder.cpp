@@ -44,9 +44,12 @@ pid_t pidOf(const std::string& name) {
 
 bool running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
+pid_t g_owner = 0;
+
+// A forked child that exits without exec must not take its parent's folder.
 void removeOnExit() {
     std::error_code ec;
-    if (!folder().empty()) fs::remove_all(folder(), ec);
+    if (!folder().empty() && ::getpid() == g_owner) fs::remove_all(folder(), ec);
 }
 
 }  // namespace
@@ -90,6 +93,7 @@ const std::string& SetUpTempFolder() {
         ::unsetenv("TMPDIR");
     }
     folder() = pattern;
+    g_owner = ::getpid();
     std::atexit(removeOnExit);
     return folder();
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "core/convert/name_claim.h"
@@ -35,6 +36,30 @@ TEST(TempFile, AStagedCopyHasNoNameUntilItIsClaimed) {
     // Dropped before being named: nothing stays.
     { auto dropped = TempFile::write(dir.path(), bytes); }
     EXPECT_EQ(listNames(dir.path()).size(), 2U);
+}
+
+// Where a file system cannot hold unnamed files, a killed batch leaves a
+// hidden temporary file; the next batch in that folder removes it, and only
+// it.
+TEST(TempFile, HiddenFilesOfDeadBatchesAreRemoved) {
+    TempDir dir;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = ".ambrelo-" + std::to_string(child);
+    const std::string mine = ".ambrelo-" + std::to_string(::getpid());
+    std::vector<std::string> kept = {dead + "-3-4.tmp",  // too recent: maybe another machine's
+                                     mine + "-5-6.tmp", ".ambrelo-notes.tmp", ".hidden", "photo_web.jpg"};
+    for (const std::string& name : kept) ambrelo::test::writeFile(dir / name, "x");
+    ambrelo::test::writeFile(dir / (dead + "-1-2.tmp"), "left by a kill");
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string& name : {dead + "-1-2.tmp", mine + "-5-6.tmp", std::string(".hidden")}) {
+        fs::last_write_time(dir / name, anHourAgo);
+    }
+
+    RemoveDeadTempFiles(dir.path());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(listNames(dir.path()), kept);
 }
 
 TEST(TempFolder, FoldersOfDeadProcessesAreRemoved) {

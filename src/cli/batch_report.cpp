@@ -52,7 +52,7 @@ void printSummary(std::FILE* out, const BatchSummary& summary, const std::vector
     if (!warned.empty()) {
         std::fprintf(out, "%s :\n", countOf(warned.size(), "avertissement", "avertissements").c_str());
         for (const FileOutcome* file : warned) {
-            std::fprintf(out, "  %s : %s\n", file->source.c_str(), file->warning.c_str());
+            std::fprintf(out, "  %s : %s\n", printable(file->source).c_str(), printable(file->warning).c_str());
         }
     }
 

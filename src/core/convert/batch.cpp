@@ -38,7 +38,7 @@ std::vector<Prefetcher::Job> jobsOf(const std::vector<std::string>& queue) {
 }
 
 FileOutcome failed(const std::string& source, const Error& error) {
-    return {.kind = FileOutcome::Kind::Failed, .source = source, .reason = FailureReason(error.code), .detail = error.message};
+    return {FileOutcome::Kind::Failed, source, {}, FailureReason(error.code), error.message, {}};
 }
 
 // Names one staged copy, in queue order, and lists it.
@@ -48,7 +48,7 @@ FileOutcome commit(AppState& state, const std::string& source, Result<StagedCopy
     if (!saved) return failed(source, saved.error());
     state.TabAttach.append(*saved);
     state.TabWebCopies.append(*saved);
-    return {.kind = FileOutcome::Kind::Converted, .source = source, .copy = *saved, .warning = staged->warning};
+    return {FileOutcome::Kind::Converted, source, *saved, {}, {}, staged->warning};
 }
 
 void finish(AppState& state, const BatchCallbacks& callbacks, const BatchSummary& summary) {
@@ -97,7 +97,7 @@ BatchSummary Traiter(AppState& state, const BatchCallbacks& callbacks, CopyMaker
         for (std::size_t i = 0; i < total; ++i) {
             const std::string& path = queue[i];
             notify(callbacks.fileStarted, i + 1, total, path);
-            FileOutcome outcome{FileOutcome::Kind::PassedOver, path, {}, {}, {}};
+            FileOutcome outcome{FileOutcome::Kind::PassedOver, path, {}, {}, {}, {}};
             if (IsKnownFormat(app::GetExtension(path, false))) {
                 summary.anyConverted = true;
                 outcome = commit(state, path, prefetcher.take(job++));

@@ -39,6 +39,8 @@ def check_contents(deb):
     missing = [p for p in wanted if p not in paths]
     check(not missing, "the package holds the program and its desktop files " + str(missing))
     check(all(p.startswith("/usr/") for p in paths if p not in ("/", "")), "nothing outside /usr")
+    # The caches belong to the system, refreshed by dpkg triggers.
+    check(not any(p.endswith(("mimeinfo.cache", "icon-theme.cache")) for p in paths), "no desktop cache")
 
     depends = run("dpkg-deb", "--field", deb, "Depends")
     # Names dpkg-shlibdeps derives from the libraries the program links to.

@@ -2,7 +2,9 @@
 """The installed desktop entry end to end: with Ambrelo installed into a
 prefix and made the user's default application for photos and folders, a
 file manager's "open" (gio open, xdg-open) hands a photo, then a folder, to
-the widget already running, which makes their copies.
+the widget already running, which makes their copies. They are on that
+widget's own list: closing it deletes them, as it does with the copies of
+its run when the setting asks so.
 
 usage: desktop_open_e2e.py <build folder> <folder for the screenshots>
 Runs under Xvfb; every screenshot is kept in that folder.
@@ -22,11 +24,13 @@ SHOTS = sys.argv[2]
 # The widget rests at the bottom right of the 1280 x 800 screen, its lowest
 # 20 pixels below the edge.
 WIDGET_AREA = "500x680+773+120"
+WX, WY = 773, 120
 
 
 def desktop_environment(prefix):
     """A private home whose desktop knows the installed prefix, with the send
-    box switched off so that a batch ends in the folder."""
+    box switched off so that a batch ends in the folder, and the copies of the
+    run deleted at closing."""
     home, env = e2e_support.private_home("ambrelo-desktop-")
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     env["HOME"] = home
@@ -36,7 +40,7 @@ def desktop_environment(prefix):
     folder = os.path.join(env["XDG_CONFIG_HOME"], "Brevano")
     os.makedirs(folder)
     with open(os.path.join(folder, "Zir3Adadud.ini"), "w", encoding="cp1252", newline="\r\n") as f:
-        f.write("[Options]\nIsNotMyMail=True\nIsLimited=False\nIsErase=False\n")
+        f.write("[Options]\nIsNotMyMail=True\nIsLimited=False\nIsErase=True\n")
     return home, env
 
 
@@ -57,6 +61,13 @@ def main():
     prefix = install(sys.argv[1], "ambrelo-desktop-prefix-")
     program = os.path.join(prefix, "bin", "ambrelo")
     home, env = desktop_environment(prefix)
+
+    # What a file manager offers under "Ouvrir avec": the applications the
+    # installed desktop entries register for the type.
+    for mime in ("image/jpeg", "image/x-canon-cr2", "inode/directory"):
+        offered = run("gio", "mime", mime, env=env)
+        check(APP_ID + ".desktop" in offered.split("Registered applications:")[-1],
+              f"Ambrelo offered for {mime}")
 
     run("xdg-mime", "default", APP_ID + ".desktop", "image/jpeg", "inode/directory", env=env)
     check(run("xdg-mime", "query", "default", "image/jpeg", env=env).strip() == APP_ID + ".desktop",
@@ -110,6 +121,15 @@ def scenario(app, program, env, photo_folder, whole_folder):
     check(app.poll() is None, "the same widget took the folder")
     wait_for(lambda: ambrelo_processes(program) == [app.pid], "one Ambrelo left running")
     e2e_support.shot(SHOTS, "02-after-folder")
+
+    # Closing the widget deletes the copies of its run: the ones the desktop
+    # handed over are among them.
+    run("xdotool", "mousemove", str(WX + 250), str(WY + 300))
+    time.sleep(0.1)
+    run("xdotool", "mousemove", str(WX + 447), str(WY + 66), "click", "1")
+    app.wait(timeout=20)
+    check(copies(photo_folder) == [] and copies(whole_folder) == [],
+          "the widget counted the handed-over copies as its own")
 
 
 if __name__ == "__main__":

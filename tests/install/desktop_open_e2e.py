@@ -90,6 +90,7 @@ def main():
             os.kill(pid, 9)
         compositor.kill()
         shutil.rmtree(os.path.dirname(prefix), ignore_errors=True)
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def widget_shown():

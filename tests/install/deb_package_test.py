@@ -62,32 +62,37 @@ def install_and_run(deb):
     program converts a sample folder; the package is then removed."""
     apt_env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
     run("apt-get", "install", "-y", "-qq", "--no-install-recommends", os.path.abspath(deb), env=apt_env)
+    folder = tempfile.mkdtemp(prefix="ambrelo-deb-sample-")
     try:
         check(shutil.which("ambrelo") == "/usr/bin/ambrelo", "ambrelo on the PATH in /usr/bin")
-        folder = tempfile.mkdtemp(prefix="ambrelo-deb-")
         run("convert", "-size", "2400x1600", "gradient:#2050a0-#e0c040", os.path.join(folder, "a.jpg"))
         run("convert", "-size", "1500x2000", "gradient:#40a060-#2030c0", os.path.join(folder, "b.png"))
         done = subprocess.run(["/usr/bin/ambrelo", "--headless", folder],
                               capture_output=True, text=True, timeout=120)
-        check(done.returncode == 0, "the installed program converts the folder: " + done.stderr[-400:])
+        if done.returncode != 0:
+            print(done.stdout, done.stderr, flush=True)
+        check(done.returncode == 0, "the installed program converts the folder")
         check(copies(folder) == ["a_web.jpg", "b_web.jpg"], "two copies made")
         sizes = run("identify", "-format", "%w %h\n", *(os.path.join(folder, "Ambrelo_Web", c) for c in copies(folder)))
         check(sizes.split("\n")[:2] == ["1500 1000", "1000 1333"], "copies at 1000 px on the shorter side")
     finally:
         run("apt-get", "purge", "-y", "-qq", "ambrelo", env=apt_env)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
     out = tempfile.mkdtemp(prefix="ambrelo-deb-")
-    deb = build_package(sys.argv[1], out)
-    print(f"{os.path.basename(deb)}: {os.path.getsize(deb)} bytes", flush=True)
-    check_contents(deb)
-    check_lintian(deb)
-    if os.environ.get("CI") == "true" and os.geteuid() == 0:
-        install_and_run(deb)
-    else:
-        print("skipped: apt-get install of the package (only under CI, as root)", flush=True)
-    shutil.rmtree(out, ignore_errors=True)
+    try:
+        deb = build_package(sys.argv[1], out)
+        print(f"{os.path.basename(deb)}: {os.path.getsize(deb)} bytes", flush=True)
+        check_contents(deb)
+        check_lintian(deb)
+        if os.environ.get("CI") == "true" and os.geteuid() == 0:
+            install_and_run(deb)
+        else:
+            print("skipped: apt-get install of the package (only under CI, as root)", flush=True)
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
-// Writes the widget's artwork into the folder given as argument:
+// Writes the widget's artwork into the folder given as first argument:
 // 101.png .. 106.png (normal, cancel-hover and close-hover pairs, each with
-// both advert variants), pointer.png and icon.png.
+// both advert variants), pointer.png and icon.png. With a second folder, also
+// writes the desktop icon there at every hicolor theme size (16.png ..
+// 512.png), painted at each size rather than scaled so small ones stay sharp.
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -34,8 +36,8 @@ void loadFonts()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skinmaker <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: skinmaker <skins folder> [<icons folder>]\n");
         return 2;
     }
     loadFonts();
@@ -50,5 +52,11 @@ int main(int argc, char** argv)
     }
     ok &= save(skins::paintPointer(), out, QStringLiteral("pointer.png"));
     ok &= save(skins::paintIcon(256), out, QStringLiteral("icon.png"));
+    if (argc == 3) {
+        const QDir icons(QString::fromLocal8Bit(argv[2]));
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+            ok &= save(skins::paintIcon(size), icons, QString::number(size) + QStringLiteral(".png"));
+        }
+    }
     return ok ? 0 : 1;
 }

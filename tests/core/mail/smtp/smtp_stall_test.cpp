@@ -160,5 +160,27 @@ TEST_F(SmtpStallTest, StoppingOrClosingNeverWaitsForASilentServer) {
     }
 }
 
+// A server whose reply to STARTTLS is followed by lines it should not have
+// sent (a sign of someone injecting commands before the encryption starts):
+// the failure says so and shows the reply.
+TEST_F(SmtpStallTest, StartTlsReplyWithExtraLinesIsExplained) {
+    for (const char* reply : {"220 Go ahead|250 injected", "220-Ready|220 Go ahead|554 injected\r\nX"}) {
+        SCOPED_TRACE(reply);
+        server = std::make_unique<SmtpTestServer>(
+            "127.0.0.1", dir.path() + "/server" + std::to_string(++rounds),
+            std::vector<std::string>{"--starttls-reply", reply}, "stall_server.py");
+        ASSERT_GT(server->port(), 0);
+        const std::unique_ptr<SmtpSender> sender = makeSender(shortLimits());
+        sender->queue(message(), true);
+        ASSERT_TRUE(dispatcher.runUntil([&] { return events.ended(); }, 20s));
+        ASSERT_EQ(events.seen.back(), kStatusFailed);
+        const std::string text = sender->errorText(1);
+        EXPECT_EQ(text.rfind("Le serveur a ajouté des lignes inattendues à sa réponse à STARTTLS", 0), 0u) << text;
+        EXPECT_NE(text.find("Go ahead"), std::string::npos) << text;
+        for (char c : text) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << text;
+        events.seen.clear();
+    }
+}
+
 }  // namespace
 }  // namespace ambrelo::mail

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -49,7 +50,8 @@ struct Transfer {
     std::string lastReply{};
 };
 
-bool delivered(const Transfer& t) { return t.finalCode >= 200 && t.finalCode < 300; }
+// 250 is the one reply by which a server takes a mail.
+bool delivered(const Transfer& t) { return t.finalCode == 250; }
 
 std::size_t readMail(char* buffer, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -108,12 +110,17 @@ void noteReplyLine(Transfer& t, const char* data, std::size_t size) {
     std::string line(data, size);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     // A hostile server may send anything: keep a bounded, one-line excerpt.
-    if (t.replyLines.size() < 300) t.replyLines += (t.replyLines.empty() ? "" : " / ") + headerSafe(line.substr(0, 200));
+    if (t.replyLines.size() < 300) {
+        t.replyLines += (t.replyLines.empty() ? "" : " / ") + headerSafe(line.substr(0, 200));
+    }
     if (size >= 4 && data[3] == '-') return;
     t.lastReply = std::exchange(t.replyLines, std::string());
     t.awaitingReply = false;
-    if (t.dataDone && t.finalCode == 0 && size >= 3) {
-        t.finalCode = (data[0] - '0') * 100 + (data[1] - '0') * 10 + (data[2] - '0');
+    if (t.dataDone && t.finalCode == 0) {
+        const bool numbered = size >= 3 && std::isdigit(static_cast<unsigned char>(data[0])) &&
+                              std::isdigit(static_cast<unsigned char>(data[1])) &&
+                              std::isdigit(static_cast<unsigned char>(data[2]));
+        t.finalCode = numbered ? (data[0] - '0') * 100 + (data[1] - '0') * 10 + (data[2] - '0') : -1;
         t.finalAt = Clock::now();
     }
 }
@@ -121,13 +128,13 @@ void noteReplyLine(Transfer& t, const char* data, std::size_t size) {
 // The verb of a command line, for known verbs only: the rest of an AUTH
 // line is a secret and is never kept.
 std::string commandVerb(const char* data, std::size_t size) {
-    static const char* const kVerbs[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA", "QUIT"};
+    static const char* const kVerbs[] = {"EHLO", "HELO", "STARTTLS", "AUTH",
+                                         "MAIL", "RCPT", "DATA",     "QUIT"};
     const std::string_view line(data, size);
     for (const char* verb : kVerbs) {
         const std::size_t n = std::strlen(verb);
-        if (line.size() >= n && line.substr(0, n) == verb && (line.size() == n || line[n] == ' ' || line[n] == '\r')) {
-            return verb;
-        }
+        const bool ends = line.size() == n || line[n] == ' ' || line[n] == '\r';
+        if (line.size() >= n && line.substr(0, n) == verb && ends) return verb;
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/app/paths.h"
+#include "core/mail/mime_builder.h"
 
 namespace ambrelo::mail {
 
@@ -33,7 +34,8 @@ bool isLoopback(const std::string& host, bool v6) {
 }
 
 Error badServer(const std::string& server) {
-    return makeError(kErrorBadServer, "Nom de serveur invalide : " + server);
+    // The status text is one line: a typed line break must not split it.
+    return makeError(kErrorBadServer, "Nom de serveur invalide : " + headerSafe(server));
 }
 
 }  // namespace

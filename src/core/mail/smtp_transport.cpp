@@ -4,9 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
+#include <string_view>
+#include <utility>
+
+#include "core/mail/mime_builder.h"
 
 namespace ambrelo::mail {
 
@@ -36,9 +42,16 @@ struct Transfer {
     Clock::time_point dataDoneAt{};
     int finalCode = 0;  // the reply to the final "."
     Clock::time_point finalAt{};
+
+    // To explain a failure: the verb of the last command and the server's
+    // last complete reply, its lines cleaned of control characters.
+    std::string lastCommand{};
+    std::string replyLines{};
+    std::string lastReply{};
 };
 
-bool delivered(const Transfer& t) { return t.finalCode >= 200 && t.finalCode < 300; }
+// 250 is the one reply by which a server takes a mail.
+bool delivered(const Transfer& t) { return t.finalCode == 250; }
 
 std::size_t readMail(char* buffer, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -94,12 +107,36 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
 
 // A reply line: "250 OK" ends a reply, "250-SIZE" announces more lines.
 void noteReplyLine(Transfer& t, const char* data, std::size_t size) {
+    std::string line(data, size);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    // A hostile server may send anything: keep a bounded, one-line excerpt.
+    if (t.replyLines.size() < 300) {
+        t.replyLines += (t.replyLines.empty() ? "" : " / ") + headerSafe(line.substr(0, 200));
+    }
     if (size >= 4 && data[3] == '-') return;
+    t.lastReply = std::exchange(t.replyLines, std::string());
     t.awaitingReply = false;
-    if (t.dataDone && t.finalCode == 0 && size >= 3) {
-        t.finalCode = (data[0] - '0') * 100 + (data[1] - '0') * 10 + (data[2] - '0');
+    if (t.dataDone && t.finalCode == 0) {
+        const bool numbered = size >= 3 && std::isdigit(static_cast<unsigned char>(data[0])) &&
+                              std::isdigit(static_cast<unsigned char>(data[1])) &&
+                              std::isdigit(static_cast<unsigned char>(data[2]));
+        t.finalCode = numbered ? (data[0] - '0') * 100 + (data[1] - '0') * 10 + (data[2] - '0') : -1;
         t.finalAt = Clock::now();
     }
+}
+
+// The verb of a command line, for known verbs only: the rest of an AUTH
+// line is a secret and is never kept.
+std::string commandVerb(const char* data, std::size_t size) {
+    static const char* const kVerbs[] = {"EHLO", "HELO", "STARTTLS", "AUTH",
+                                         "MAIL", "RCPT", "DATA",     "QUIT"};
+    const std::string_view line(data, size);
+    for (const char* verb : kVerbs) {
+        const std::size_t n = std::strlen(verb);
+        const bool ends = line.size() == n || line[n] == ' ' || line[n] == '\r';
+        if (line.size() >= n && line.substr(0, n) == verb && ends) return verb;
+    }
+    return {};
 }
 
 // Sees every command and reply line (never kept: AUTH lines hold secrets).
@@ -107,6 +144,7 @@ int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user)
     auto* t = static_cast<Transfer*>(user);
     switch (type) {
         case CURLINFO_HEADER_OUT:
+            t->lastCommand = commandVerb(data, size);
             t->awaitingReply = true;
             t->lastLife = Clock::now();
             break;
@@ -247,6 +285,17 @@ Result<void> deliverMail(const SmtpDelivery& d, const SmtpProgress& progress) {
     long reply = 0;
     curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &reply);
     std::string text = describe(code);
+    // libcurl refuses a reply followed by lines nobody asked for; after
+    // STARTTLS that is how commands slipped in before the encryption look.
+    if (code == CURLE_WEIRD_SERVER_REPLY && transfer.lastCommand == "STARTTLS") {
+        text = "Le serveur a ajouté des lignes inattendues à sa réponse à STARTTLS : connexion abandonnée "
+               "avant tout envoi";
+    } else if (code == CURLE_WEIRD_SERVER_REPLY && !transfer.lastCommand.empty()) {
+        text = "Réponse inattendue du serveur à " + transfer.lastCommand;
+    }
+    if (code == CURLE_WEIRD_SERVER_REPLY && !transfer.lastReply.empty()) {
+        text += " (réponse : " + transfer.lastReply + ")";
+    }
     if (errorBuffer[0] != '\0') text += " (" + std::string(errorBuffer) + ")";
     return makeError(reply >= 400 ? static_cast<int>(reply) : static_cast<int>(code), text);
 }

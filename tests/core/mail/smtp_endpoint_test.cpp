@@ -35,7 +35,11 @@ TEST(SmtpEndpoint, AnythingButAHostAndPortIsRefused) {
         const Result<SmtpEndpoint> e = parseSmtpServer(field, 25);
         ASSERT_FALSE(e.ok()) << field;
         EXPECT_EQ(e.error().code, kErrorBadServer);
+        // The field is named in the status text, on one line whatever it holds.
+        for (char c : e.error().message) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << field;
     }
+    EXPECT_EQ(parseSmtpServer("host\r\nQUIT\x1b[2J", 25).error().message,
+              "Nom de serveur invalide : host  QUIT [2J");
 }
 
 }  // namespace

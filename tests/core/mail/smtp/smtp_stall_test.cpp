@@ -30,10 +30,9 @@ class SmtpStallTest : public ::testing::Test {
 protected:
     // A server silent for `seconds` in `phase` (greeting, rcpt, final, quit).
     void startServer(const std::string& phase, int seconds) {
-        server = std::make_unique<SmtpTestServer>(
-            "127.0.0.1", dir.path() + "/server" + std::to_string(++rounds), std::vector<std::string>{"--stall", phase, "--seconds",
-                                                                          std::to_string(seconds)},
-            "stall_server.py");
+        const std::vector<std::string> args = {"--stall", phase, "--seconds", std::to_string(seconds)};
+        server = std::make_unique<SmtpTestServer>("127.0.0.1", dir.path() + "/server" + std::to_string(++rounds),
+                                                  args, "stall_server.py");
         ASSERT_GT(server->port(), 0);
     }
     bool logHas(const std::string& line) const {
@@ -117,8 +116,9 @@ TEST_F(SmtpStallTest, TheVerdictOnTheWholeMailIsAwaitedLongerThanAnyOtherReply) 
         ASSERT_TRUE(dispatcher.runUntil([&] { return !flow.isSending(); }, 20s));
         if (c.delivered) {
             EXPECT_EQ(ui.status, "Envoyé avec succès !");
-            const auto waiting = std::find(ui.statuses.begin(), ui.statuses.end(), "Envoi... en attente du serveur");
-            EXPECT_TRUE(waiting != ui.statuses.end() && waiting + 1 == ui.statuses.end() - 1) << ui.status;
+            // Shown while the server thinks, right before the verdict.
+            ASSERT_GE(ui.statuses.size(), 2u);
+            EXPECT_EQ(ui.statuses[ui.statuses.size() - 2], "Envoi... en attente du serveur");
             EXPECT_TRUE(logHas("accepted"));
         } else {
             EXPECT_EQ(ui.status, "Error 28. Le serveur ne répond pas") << ui.status;
@@ -157,6 +157,28 @@ TEST_F(SmtpStallTest, StoppingOrClosingNeverWaitsForASilentServer) {
         EXPECT_FALSE(logHas("resume " + std::string(c.phase)));
         sender.reset();
         server.reset();
+    }
+}
+
+// A server whose reply to STARTTLS is followed by lines it should not have
+// sent (a sign of someone injecting commands before the encryption starts):
+// the failure says so and shows the reply.
+TEST_F(SmtpStallTest, StartTlsReplyWithExtraLinesIsExplained) {
+    for (const char* reply : {"220 Go ahead|250 injected", "220-Ready|220 Go ahead|554 injected\r\nX"}) {
+        SCOPED_TRACE(reply);
+        server = std::make_unique<SmtpTestServer>(
+            "127.0.0.1", dir.path() + "/server" + std::to_string(++rounds),
+            std::vector<std::string>{"--starttls-reply", reply}, "stall_server.py");
+        ASSERT_GT(server->port(), 0);
+        const std::unique_ptr<SmtpSender> sender = makeSender(shortLimits());
+        sender->queue(message(), true);
+        ASSERT_TRUE(dispatcher.runUntil([&] { return events.ended(); }, 20s));
+        ASSERT_EQ(events.seen.back(), kStatusFailed);
+        const std::string text = sender->errorText(1);
+        EXPECT_EQ(text.rfind("Le serveur a ajouté des lignes inattendues à sa réponse à STARTTLS", 0), 0u) << text;
+        EXPECT_NE(text.find("Go ahead"), std::string::npos) << text;
+        for (char c : text) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << text;
+        events.seen.clear();
     }
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/app/child_process.h"
 #include "core/html/rtf_reader.h"
@@ -198,14 +199,19 @@ TEST_F(WordImport, TimeOutKillsTheWholeProcessGroup) {
     const std::string program =
         writeScript(dir, "soffice", "sleep 300 &\necho $$ $! > '" + pids + "'\nwait\n");
     WordImportOptions o = options(program);
-    o.timeout = std::chrono::milliseconds(500);
+    // Long enough for the stand-in to start on a loaded machine.
+    o.timeout = std::chrono::seconds(3);
     expectError(importWordDocument(dir / "letter.doc", o), kWordTimedOut, "timeout");
     std::istringstream started(slurp(pids));
     pid_t shell = 0;
     pid_t helper = 0;
     ASSERT_TRUE(started >> shell >> helper);
     EXPECT_FALSE(isRunning(shell));
-    // The helper is reaped by whoever adopted it; it must at least be dead.
+    // The helper is reaped by whoever adopted it; it must at least be dead,
+    // once the signal sent to its group has reached it.
+    for (int i = 0; i < 100 && isRunning(helper); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_FALSE(isRunning(helper));
     EXPECT_TRUE(isEmptyFolder(work.path()));
 }

@@ -9,8 +9,8 @@
 namespace ambrelo::cli {
 
 // What the headless program says once a batch is over, in French: the
-// copies made and where, the copies made with a warning, the files passed over, the failures with their
-// reason, the paths that did not exist.
+// copies made and where, the copies made with a warning, the files passed
+// over, the failures with their reason, the paths that did not exist.
 void printSummary(std::FILE* out, const convert::BatchSummary& summary,
                   const std::vector<std::string>& missing);
 

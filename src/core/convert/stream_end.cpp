@@ -70,7 +70,9 @@ bool pngEndsEarly(const unsigned char* data, std::size_t size) {
 // GIF: header and screen descriptor, then extensions (0x21) and images
 // (0x2C), each ending in a chain of sub-blocks, up to the trailer (0x3B).
 bool gifEndsEarly(const unsigned char* data, std::size_t size) {
-    auto colourTable = [](unsigned char flags) -> std::size_t { return flags & 0x80 ? 3u << ((flags & 7) + 1) : 0; };
+    auto colourTable = [](unsigned char flags) -> std::size_t {
+        return flags & 0x80 ? 3u << ((flags & 7) + 1) : 0;
+    };
     // Skips a chain of sub-blocks; false when the data ends inside it.
     auto skipSubBlocks = [&](std::size_t& at) {
         while (at < size && data[at] != 0) at += 1 + data[at];

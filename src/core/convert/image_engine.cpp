@@ -10,7 +10,7 @@
 
 #include "core/app/paths.h"
 #include "core/convert/format_filter.h"
-#include "core/convert/jpeg_completeness.h"
+#include "core/convert/stream_end.h"
 #include "core/convert/raw_developer.h"
 #include "core/convert/vips_ops.h"
 
@@ -60,7 +60,7 @@ struct ImageEngine::State {
     Kind kind = Kind::None;
     std::vector<unsigned char> bytes;  // the source file (Source, Raw)
     bool isJpeg = false;
-    bool endsEarly = false;  // a JPEG source cut short: its lower part is filled
+    bool endsEarly = false;  // a source cut short: its lower part is filled
     int storedWidth = 0;  // as stored in the file, before the orientation
     int storedHeight = 0;
     bool quarterTurn = false;
@@ -96,7 +96,7 @@ Result<void> ImageEngine::State::openSource(const std::string& ext) {
     VipsImage* image = header->get();
     kind = Kind::Source;
     isJpeg = loader.find("jpeg") != std::string::npos;
-    endsEarly = isJpeg && JpegEndsEarly(bytes.data(), bytes.size());
+    endsEarly = StreamEndsEarly(bytes.data(), bytes.size());
     storedWidth = image->Xsize;
     storedHeight = image->Ysize;
     const bool swaps = orientation > 0 ? orientation >= 5 : vips_image_get_orientation_swap(image);

@@ -93,8 +93,8 @@ public:
     std::string GetParameter(std::string_view name) const;
     int Width() const;
     int Height() const;
-    // True when the current image comes from a JPEG file cut short: without
-    // strict decoding its missing lower part is filled with grey.
+    // True when the current image comes from a JPEG, PNG or GIF file cut
+    // short: without strict decoding its missing lower part is filled.
     bool SourceEndsEarly() const;
 
     // Scales the current image to newWidth x newHeight with a smooth

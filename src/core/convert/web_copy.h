@@ -16,9 +16,9 @@ class ImageEngine;
 inline constexpr std::string_view kWebMarker = "_web";
 inline constexpr std::string_view kWebSuffix = "_web.jpg";
 inline constexpr int kScaleThreshold = 1000;
-// The warning a copy of a JPEG file cut short carries.
+// The warning a copy of a file cut short carries.
 inline constexpr std::string_view kIncompletePhotoWarning =
-    "photo incomplète : le fichier est tronqué, le bas de la copie est gris";
+    "photo incomplète : le fichier est tronqué, le bas de l'image manque dans la copie";
 // The longest side a JPEG file may have (libjpeg's limit).
 inline constexpr int kMaxJpegSide = 65500;
 

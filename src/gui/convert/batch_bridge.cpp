@@ -51,7 +51,8 @@ convert::BatchCallbacks BatchBridge::callbacks()
     convert::BatchCallbacks cb;
     const bool inlineRun = m_state.RunInline;
     cb.showProgress = [this](std::size_t total) { emit progressShown(static_cast<int>(total)); };
-    cb.fileDone = [this, inlineRun](std::size_t index, std::size_t total, const convert::FileOutcome& outcome) {
+    cb.fileDone = [this, inlineRun](std::size_t index, std::size_t total,
+                                    const convert::FileOutcome& outcome) {
         if (!outcome.warning.empty()) {
             emit fileWarned(QString::fromStdString(outcome.source), QString::fromStdString(outcome.warning));
         }

@@ -142,7 +142,7 @@ TEST(ConversionReasons, TwoFilesFailingAtOnceKeepTheirOwnReason) {
     }
 }
 
-// A JPEG file cut short still gives a copy (the decoder fills its lower part)
+// A photo cut short still gives a copy (the decoder fills its lower part)
 // and the batch says that the photo is incomplete; a whole one says nothing.
 TEST(ConversionWarnings, JpegCutShortIsCopiedWithAWarning) {
     TempDir dir;
@@ -165,8 +165,8 @@ TEST(ConversionWarnings, JpegCutShortIsCopiedWithAWarning) {
 }
 
 // Empty, one-byte and cut files under every extension a batch accepts: each
-// fails alone with a French reason (or, for a photo cut short, is copied with
-// a warning) and the good file queued after them is still converted.
+// fails alone with a French reason (or, for a JPEG, PNG or GIF cut short, is
+// copied with a warning) and the good file queued after them is still converted.
 TEST(ConversionFaults, EmptyOneByteAndCutFilesFailAlone) {
     TempDir dir;
     TempDir web;
@@ -199,7 +199,7 @@ TEST(ConversionFaults, EmptyOneByteAndCutFilesFailAlone) {
     for (const FileOutcome& file : summary.files) {
         if (file.kind == FileOutcome::Kind::Failed) {
             EXPECT_FALSE(file.reason.empty()) << file.source;
-        } else if (file.source.ends_with(".jpg") && file.source != dir / "model.jpg") {
+        } else if (file.source != dir / "good.png") {
             EXPECT_EQ(file.warning, kIncompletePhotoWarning) << file.source;
         }
     }

@@ -1,4 +1,4 @@
-#include "core/convert/jpeg_completeness.h"
+#include "core/convert/stream_end.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 
 #include "test_support.h"
 
-using ambrelo::convert::JpegEndsEarly;
+using ambrelo::convert::StreamEndsEarly;
 using ambrelo::test::makeImage;
 using ambrelo::test::TempDir;
 
 namespace {
 
 bool endsEarly(const std::string& bytes) {
-    return JpegEndsEarly(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return StreamEndsEarly(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ bool endsEarly(const std::string& bytes) {
 // JPEG ends early; whole, or followed by a trailer, it does not. An embedded
 // EXIF thumbnail holds an end-of-image marker of its own, which must not
 // count.
-TEST(JpegEndsEarly, CutShortStreams) {
+TEST(StreamEndsEarly, CutShortJpeg) {
     TempDir dir;
     makeImage(dir / "base.jpg", 120, 90, "gradient:red-blue");
     makeImage(dir / "prog.jpg", 120, 90, "gradient:red-blue", {"-interlace", "JPEG"});
@@ -44,8 +44,25 @@ TEST(JpegEndsEarly, CutShortStreams) {
         EXPECT_FALSE(endsEarly(withThumb)) << name;
         EXPECT_TRUE(endsEarly(withThumb.substr(0, withThumb.size() / 2 + app1.size()))) << name;
     }
-    for (const std::string& other : {std::string(), std::string("\xFF"), std::string("\x89PNG\r\n\x1a\n", 8),
+    for (const std::string& other : {std::string(), std::string("\xFF"), std::string("BM\x36\x00"),
                                      std::string("\xFF\xD8\x00\x10", 4)}) {
         EXPECT_FALSE(endsEarly(other)) << other.size() << " bytes";
+    }
+}
+
+// PNG and GIF, whole, cut before their end marker, or followed by a trailer.
+TEST(StreamEndsEarly, CutShortPngAndGif) {
+    TempDir dir;
+    makeImage(dir / "a.png", 120, 90, "gradient:red-blue");
+    makeImage(dir / "b.gif", 120, 90, "gradient:red-blue");
+    makeImage(dir / "c.gif", 120, 90, "gradient:red-blue", {"-comment", "an extension block"});
+    for (const char* name : {"a.png", "b.gif", "c.gif"}) {
+        const std::string whole = ambrelo::test::readFile(dir / name);
+        ASSERT_GT(whole.size(), 100U);
+        EXPECT_FALSE(endsEarly(whole)) << name;
+        EXPECT_FALSE(endsEarly(whole + "trailer")) << name;
+        for (std::size_t cut : {std::size_t(9), std::size_t(30), whole.size() / 2, whole.size() * 3 / 4}) {
+            EXPECT_TRUE(endsEarly(whole.substr(0, cut))) << name << " cut at " << cut;
+        }
     }
 }

@@ -24,23 +24,9 @@ using ambrelo::test::TempDir;
 
 namespace {
 
-class ConversionFault : public ::testing::Test {
+class ConversionFault : public ambrelo::test::WebCopyTest {
 protected:
-    void SetUp() override {
-        web = dir / "Ambrelo_Web/";
-        std::filesystem::create_directory(web);
-        SetImageEngine(engine);
-    }
-
-    ambrelo::Result<std::string> convert(const std::string& name) {
-        const std::string ext = name.substr(name.rfind('.') + 1);
-        return Photo2Web(state, engine, web, dir / name, name, ext, ext);
-    }
-
-    TempDir dir;
-    std::string web;
-    AppState state;
-    ImageEngine engine;
+    ambrelo::Result<std::string> convert(const std::string& name) { return photo2Web(name); }
 };
 
 }  // namespace

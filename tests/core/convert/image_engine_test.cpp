@@ -17,21 +17,12 @@ using ambrelo::test::TempDir;
 
 namespace {
 
-class Engine : public ::testing::Test {
+class Engine : public ambrelo::test::WebCopyTest {
 protected:
-    void SetUp() override {
-        web = dir / "Ambrelo_Web/";
-        std::filesystem::create_directory(web);
-        SetImageEngine(engine);
-    }
-
     // Runs one web copy of `name` (in the test folder) and reads it back.
     ImageInfo convert(const std::string& name) {
-        const std::string ext = name.substr(name.rfind('.') + 1);
-        std::string lower = ext;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::size_t before = state.TabAttach.size();
-        ambrelo::Result<std::string> copy = Photo2Web(state, engine, web, dir / name, name, ext, lower);
+        ambrelo::Result<std::string> copy = photo2Web(name);
         if (!copy) {
             ADD_FAILURE() << name << ": " << copy.error().message;
             return {};
@@ -39,11 +30,6 @@ protected:
         EXPECT_EQ(state.TabAttach.size(), before + 1);
         return inspect(*copy);
     }
-
-    TempDir dir;
-    std::string web;
-    AppState state;
-    ImageEngine engine;
 };
 
 // A red left half and a blue right half, as ImageMagick options.

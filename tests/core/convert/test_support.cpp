@@ -8,10 +8,13 @@
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "core/convert/web_copy.h"
 
 namespace ambrelo::test {
 
@@ -242,6 +245,19 @@ ImageInfo inspect(const std::string& path) {
     info.ok = info.leftMean.size() == std::size_t(image->Bands);
     g_object_unref(image);
     return info;
+}
+
+void WebCopyTest::SetUp() {
+    web = dir / "Ambrelo_Web/";
+    std::filesystem::create_directory(web);
+    ambrelo::convert::SetImageEngine(engine);
+}
+
+ambrelo::Result<std::string> WebCopyTest::photo2Web(const std::string& name) {
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    std::string lower = ext;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ambrelo::convert::Photo2Web(state, engine, web, dir / name, name, ext, lower);
 }
 
 }  // namespace ambrelo::test

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "core/app/app_state.h"
+#include "core/convert/image_engine.h"
+#include "core/result.h"
 #include "support/temp_dir.h"
 
 namespace ambrelo::test {
@@ -48,5 +53,20 @@ struct ImageInfo {
     std::vector<double> rightMean;
 };
 ImageInfo inspect(const std::string& path);
+
+// A test folder with its Ambrelo_Web folder and a prepared engine, for
+// tests that make web copies one at a time.
+class WebCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // One web copy of `name`, a file in the test folder.
+    ambrelo::Result<std::string> photo2Web(const std::string& name);
+
+    TempDir dir;
+    std::string web;
+    ambrelo::app::AppState state;
+    ambrelo::convert::ImageEngine engine;
+};
 
 }  // namespace ambrelo::test

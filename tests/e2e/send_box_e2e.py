@@ -62,6 +62,18 @@ def key(*keys):
     time.sleep(0.15)
 
 
+def type_line(ui, field, text):
+    """Types `text` at the end of the field's last line; xdotool sometimes
+    loses an accented key on a loaded machine, so a line that did not come
+    out whole is selected and typed again."""
+    for _ in range(3):
+        type_text(text)
+        if ui.text(field).endswith(text):
+            return
+        key("shift+Home")
+    check(ui.text(field).endswith(text), "typed " + text)
+
+
 def type_text(text):
     run("xdotool", "type", "--delay", "30", text)
     time.sleep(0.2)
@@ -298,19 +310,20 @@ def scenario(ui, app, env, home, photos, out, stall, port):
     pick_recipients(ui, box)
 
     # The other fields, typed as a person would.
-    ui.focus(ui.find(ui.at.ROLE_TEXT, "Cc :", box))
-    type_text(CC)
+    cc = ui.find(ui.at.ROLE_TEXT, "Cc :", box)
+    ui.focus(cc)
+    type_line(ui, cc, CC)
     subject = ui.find(ui.at.ROLE_TEXT, "Objet :", box)
     ui.focus(subject)
-    type_text(SUBJECT)
+    type_line(ui, subject, SUBJECT)
     check(ui.text(subject) == SUBJECT, "the subject with its accents as typed")
     editor = ui.find(ui.at.ROLE_TEXT, "Message", box)
     ui.focus(editor)
-    type_text("Bonjour à tous,")
+    type_line(ui, editor, "Bonjour à tous,")
     key("Return")
-    type_text("Voici les photos de la fête.")
+    type_line(ui, editor, "Voici les photos de la fête.")
     key("Return")
-    type_text("Bises, à bientôt !")
+    type_line(ui, editor, "Bises, à bientôt !")
     key("ctrl+Home")
     key("shift+End")
     ui.click(ui.button("Gras", box))

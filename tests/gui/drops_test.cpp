@@ -51,6 +51,7 @@ private slots:
     void copiesFolderThatCannotExistIsSaidFirst();
     void everyDropDuringABatchIsAnswered();
     void inlineBatchRunsOnTheCallingThread();
+    void failedPhotoIsToldWithoutHoldingTheWidget();
 };
 
 void DropsTest::dropOfAFolderTakesItsOwnFiles()
@@ -222,6 +223,29 @@ void DropsTest::inlineBatchRunsOnTheCallingThread()
     QVERIFY(!f.state.IsBusy);
     QVERIFY(QFile::exists(web(f.folders.path()) + QStringLiteral("sur-place_web.jpg")));
     QVERIFY(!f.widget->controls().progressVisible());
+    f.state.TabWebCopies.clear();
+}
+
+void DropsTest::failedPhotoIsToldWithoutHoldingTheWidget()
+{
+    WidgetFixture f;
+    f.state.RunInline = true;
+    const QString good = writePhoto(f.folders.path(), QStringLiteral("bonne.jpg"));
+    QFile empty(f.folders.path() + QStringLiteral("/vide.jpg"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QScopedPointer<QMimeData> data(filesData({empty.fileName(), good}));
+    f.widget->Form_OLEDragDrop(*data);
+    QMessageBox* notice = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) notice = box;
+    }
+    QVERIFY(notice != nullptr);
+    QCOMPARE(notice->text(), QStringLiteral("1 photo n'a pas pu être convertie."));
+    QCOMPARE(notice->informativeText(), QStringLiteral("vide.jpg : fichier vide"));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);  // the widget still answers
+    QVERIFY(QFile::exists(web(f.folders.path()) + QStringLiteral("bonne_web.jpg")));
+    notice->close();
     f.state.TabWebCopies.clear();
 }
 

@@ -149,6 +149,7 @@ void frmBkg::wireBatch()
     connect(MTC, &BatchBridge::progressHidden, m_controls, &frmControls::hideProgress);
     connect(MTC, &BatchBridge::pointerReset, this, [this] { setCursor(Qt::ArrowCursor); });
     connect(MTC, &BatchBridge::sendBoxWanted, this, [this] { Timer4.start(); });
+    connect(MTC, &BatchBridge::batchNoticed, this, [this](const BatchNotice& notice) { showBatchNotice(this, notice); });
 }
 
 void frmBkg::DrawImage(int index)

@@ -66,6 +66,7 @@ convert::BatchCallbacks BatchBridge::callbacks()
     cb.resetPointer = [this] { emit pointerReset(); };
     cb.startTimer4 = [this] { emit sendBoxWanted(); };
     cb.ended = [this](const convert::BatchSummary& summary) {
+        if (const auto notice = batchNoticeOf(summary)) emit batchNoticed(*notice);
         emit batchEnded(static_cast<int>(summary.converted()), static_cast<int>(summary.failed()),
                         summary.cancelled);
     };

@@ -5,6 +5,7 @@
 
 #include "core/app/app_state.h"
 #include "core/convert/batch.h"
+#include "gui/convert/batch_notice.h"
 
 namespace ambrelo::convert {
 class MTConnector;
@@ -41,6 +42,9 @@ signals:
     void pointerReset();
     void sendBoxWanted();
     void batchEnded(int converted, int failed, bool cancelled);
+    // The batch left photos unconverted or copies with a warning: what the
+    // user is to be told (emitted just before batchEnded).
+    void batchNoticed(const ambrelo::gui::BatchNotice& notice);
 
 private:
     void ThreadCallUs(int reason, int message);  // on the worker thread

@@ -8,6 +8,7 @@
 
 #include "core/convert/intake.h"
 #include "core/convert/web_dir.h"
+#include "gui/app/app_title.h"
 #include "gui/app/frm_bkg.h"
 #include "gui/app/frm_controls.h"
 #include "gui/convert/batch_bridge.h"
@@ -18,7 +19,6 @@ namespace {
 
 const QString kBusyTitle = QStringLiteral("  Brevano-Ambrelo  ");
 const QString kBusyText = QStringLiteral("Traitement en cours...");
-const QString kAppTitle = QStringLiteral("Brevano-Ambrelo");
 
 }  // namespace
 

@@ -7,12 +7,12 @@
 #include "core/app/options.h"
 #include "core/mail/misc_ini.h"
 #include "core/registry/system_registry.h"
+#include "gui/app/app_title.h"
 #include "gui/mail/frm_options.h"
 
 namespace ambrelo::gui {
 namespace {
 
-const QString kAppTitle = QStringLiteral("Brevano-Ambrelo");
 const QString kRunOnlyNotice = QStringLiteral(
     "Aucun trousseau de clés n'est disponible : le mot de passe de messagerie sera gardé "
     "jusqu'à la fermeture du programme seulement. Il faudra le saisir de nouveau au prochain démarrage.");

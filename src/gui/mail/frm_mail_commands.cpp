@@ -7,6 +7,7 @@
 #include "core/app/paths.h"
 #include "core/html/rich_text_document.h"
 #include "core/mail/word_import.h"
+#include "gui/app/app_title.h"
 #include "gui/app/background_task.h"
 #include "gui/mail/attachment_list_widget.h"
 #include "gui/mail/attachment_preview.h"
@@ -18,7 +19,6 @@
 namespace ambrelo::gui {
 namespace {
 
-const QString kAppTitle = QStringLiteral("Brevano-Ambrelo");
 
 // The editor's alignment numbers: 0 left, 1 right, 2 centre.
 int editorAlignment(int alignChoice) { return alignChoice == 1 ? 2 : alignChoice == 2 ? 1 : 0; }

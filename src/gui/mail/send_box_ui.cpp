@@ -5,13 +5,13 @@
 #include <QMessageBox>
 #include <QProgressBar>
 
+#include "gui/app/app_title.h"
 #include "gui/mail/dark_style.h"
 #include "gui/mail/mail_bars.h"
 
 namespace ambrelo::gui {
 namespace {
 
-const QString kAppTitle = QStringLiteral("Brevano-Ambrelo");
 
 QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 

@@ -30,9 +30,10 @@ struct CharFormat {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  std::string link;                          // a hyperlink's target (UTF-8), empty for none
 
   auto key() const {
-    return std::tie(fontName, charset, halfPoints, color, bold, italic, underline);
+    return std::tie(fontName, charset, halfPoints, color, bold, italic, underline, link);
   }
   bool operator==(const CharFormat& o) const { return key() == o.key(); }
   bool operator<(const CharFormat& o) const { return key() < o.key(); }

@@ -38,6 +38,7 @@ class RichTextDocument : public RichTextBox {
   float SelFontSize() const override { return float(selFormat().halfPoints) / 2.0f; }
   int SelAlignment() const override;
   void setSelAlignment(int alignment) override;
+  std::string selLink() const override { return selFormat().link; }
   std::string SelRTF() const override;
   std::string TextRTF() const override;
   Status setTextRTF(std::string_view rtf) override;

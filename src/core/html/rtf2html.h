@@ -5,9 +5,11 @@
 // markup where the formatting changes: a division per alignment, a run (span
 // or font tag) per font, size and colour, <b> <i> <u>, <br> per line end,
 // &nbsp; for runs of spaces, &lt; for "<", &#N; for characters outside the
-// system code page, and links written as underlined LABEL<ADDRESS> or as
-// $£$ADDRESS$£$LABEL$£$. Pictures cannot be converted: while `warnPictures`
-// is true the first one is reported through `messages` and the flag cleared.
+// system code page (the first one reported through `messages`), links
+// written as underlined LABEL<ADDRESS> or as $£$ADDRESS$£$LABEL$£$, and
+// hyperlinks of http, https and mailto addresses. Pictures cannot be
+// converted: while `warnPictures` is true the first one is reported through
+// `messages` and the flag cleared.
 //
 // The selection is left where the walk ended. Called on the user-interface
 // thread; message boxes pause the walk.

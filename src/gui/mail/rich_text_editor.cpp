@@ -146,6 +146,7 @@ bool RichTextEditor::SelUnderline() const { return model().SelUnderline(); }
 std::string RichTextEditor::SelFontName() const { return model().SelFontName(); }
 float RichTextEditor::SelFontSize() const { return model().SelFontSize(); }
 int RichTextEditor::SelAlignment() const { return model().SelAlignment(); }
+std::string RichTextEditor::selLink() const { return model().selLink(); }
 std::string RichTextEditor::SelRTF() const { return model().SelRTF(); }
 std::string RichTextEditor::TextRTF() const { return model().TextRTF(); }
 const html::RichText& RichTextEditor::richText() const { return model().document(); }

@@ -19,6 +19,10 @@ QTextCharFormat toQtFormat(const html::CharFormat& format)
     q.setFontItalic(format.italic);
     q.setFontUnderline(format.underline);
     q.setProperty(kCharsetProperty, format.charset);
+    if (!format.link.empty()) {
+        q.setAnchor(true);
+        q.setAnchorHref(QString::fromStdString(format.link));
+    }
     return q;
 }
 
@@ -52,6 +56,8 @@ html::CharFormat fromQtFormat(const QTextCharFormat& q, const html::CharFormat& 
     if (q.hasProperty(kCharsetProperty)) {
         f.charset = q.intProperty(kCharsetProperty);
     }
+    // A link is never inherited: text outside an anchor is in none.
+    f.link = q.isAnchor() ? q.anchorHref().toStdString() : std::string();
     return f;
 }
 

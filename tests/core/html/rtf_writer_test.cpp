@@ -53,6 +53,25 @@ TEST(RtfWriter, RoundTripOfEveryFeature) {
   expectRoundTrip(RichText{});
 }
 
+// A hyperlink is written as a field around its text; the formatting inside
+// the field must not leak into the text after it.
+TEST(RtfWriter, RoundTripOfLinks) {
+  RichText doc;
+  CharFormat plain, link, boldLink;
+  link.link = "https://a.fr/\xC3\xA9t\xC3\xA9?q=\"x\"&r=\\{}";
+  link.underline = true;
+  boldLink = link;
+  boldLink.bold = true;
+  const auto p = doc.intern(plain), l = doc.intern(link), b = doc.intern(boldLink);
+  doc.append(u"a", l, Alignment::Left);
+  doc.append(u"b", b, Alignment::Left);
+  doc.appendLineEnd(p, Alignment::Left);
+  doc.append(u"c\u4e2d", l, Alignment::Left);
+  doc.append(u"d", p, Alignment::Left);
+  expectRoundTrip(doc);
+  EXPECT_TRUE(has(writeRtf(doc), "{\\field{\\*\\fldinst HYPERLINK \"https://a.fr/")) << writeRtf(doc);
+}
+
 TEST(RtfWriter, WritesWhatARichEditControlWrites) {
   RichTextDocument doc = documentFrom(rtfDoc("\\cf1 r\\cf0\\ul u\\ulnone  \\'e9\\u945?\\qc c"));
   const std::string whole = doc.TextRTF();

@@ -25,6 +25,7 @@ struct RunState {
   bool bold = false, italic = false, underline = false;
   int alignment = 0;
   std::string link;   // the hyperlink field's target, empty outside one
+  bool superscript = false, subscript = false, strike = false;
 };
 
 // An address typed (or loaded) with the attribute's own quote in it must
@@ -122,6 +123,9 @@ class Converter {
     s.underline = m_box.SelUnderline();
     s.alignment = m_box.SelAlignment();
     s.link = m_box.selLink();
+    s.superscript = m_box.selSuperscript();
+    s.subscript = m_box.selSubscript();
+    s.strike = m_box.selStrikethrough();
     return s;
   }
 
@@ -154,10 +158,10 @@ class Converter {
     guarded([&] { closeAttributes(at); });
     guarded([&] { runChange(at); });
     guarded([&] { openAttributes(at); });
-    guarded([&] { closeLinkBefore(markup); });
+    guarded([&] { closeInnerBefore(markup); });
     guarded([&] {
       if (m_selText.empty()) return;
-      if (m_selText != u"\n" && m_selText != u"\r") followLink(at.link);
+      if (m_selText != u"\n" && m_selText != u"\r") followInner(at);
       // A field's link already wraps the text: no link inside it.
       if (!(at.link.empty() && underlinedLink(p)) && !foreignChar(p)) ordinary();
     });
@@ -213,33 +217,44 @@ class Converter {
     if (m_state.underline != at.underline && at.underline) m_out += "<u>";
   }
 
-  // A hyperlink field's text is wrapped in an anchor, innermost: the anchor
-  // closes before any other markup (see closeLinkBefore) and opens again at
-  // the next character of the same link. Addresses a mail must not carry
-  // leave the text as it is.
-  void followLink(const std::string& target) {
-    if (target != m_linkTarget) {
-      m_linkTarget = target;
-      m_linkHref = target.empty() ? std::string() : mailLinkAddress(target);
+  // Strikethrough, superscript or subscript and a hyperlink field's anchor
+  // wrap the characters innermost, in this order: they close before any
+  // other markup (see closeInnerBefore) and open again at the next character
+  // that has them. Addresses a mail must not carry leave the text as it is.
+  void followInner(const RunState& at) {
+    if (at.link != m_linkTarget) {
+      m_linkTarget = at.link;
+      m_linkHref = at.link.empty() ? std::string() : mailLinkAddress(at.link);
     }
-    if (m_linkHref == m_openHref) return;
-    closeLink();
-    if (m_linkHref.empty()) return;
-    m_out += "<a href=\"" + m_linkHref + "\" target=\"_blank\">";
-    m_openHref = m_linkHref;
+    std::string open, close;
+    auto wrap = [&](bool on, std::string_view opening, std::string_view closing) {
+      if (!on) return;
+      open += opening;
+      close.insert(0, closing);
+    };
+    wrap(at.strike, "<s>", "</s>");
+    wrap(at.superscript, "<sup>", "</sup>");
+    wrap(at.subscript && !at.superscript, "<sub>", "</sub>");
+    wrap(!m_linkHref.empty(), "<a href=\"" + m_linkHref + "\" target=\"_blank\">", "</a>");
+    if (open == m_innerOpen) return;
+    closeInner();
+    m_out += open;
+    m_innerOpen = std::move(open);
+    m_innerClose = std::move(close);
   }
 
-  void closeLink() {
-    if (m_openHref.empty()) return;
-    m_out += "</a>";
-    m_openHref.clear();
+  void closeInner() {
+    m_out += m_innerClose;
+    m_innerOpen.clear();
+    m_innerClose.clear();
   }
 
-  // Markup written since `mark` must not stand inside the open anchor.
-  void closeLinkBefore(std::size_t mark) {
-    if (m_openHref.empty() || m_out.size() == mark) return;
-    m_out.insert(mark, "</a>");
-    m_openHref.clear();
+  // Markup written since `mark` must not stand inside the inner tags.
+  void closeInnerBefore(std::size_t mark) {
+    if (m_innerClose.empty() || m_out.size() == mark) return;
+    m_out.insert(mark, m_innerClose);
+    m_innerOpen.clear();
+    m_innerClose.clear();
   }
 
   // Underlined LABEL<ADDRESS>: a link when every character from the label
@@ -303,6 +318,8 @@ class Converter {
     } else if (m_selText == u"\r" || m_selText == u"\n") {
     } else if (m_selText == u" ") {
       space();
+    } else if (m_selText == u"\t") {
+      m_out += "&emsp;";   // a tab (or a table's cell) must stay visible
     } else {
       m_out += toUtf8(m_selText);
     }
@@ -320,7 +337,7 @@ class Converter {
   }
 
   void end() {
-    closeLink();
+    closeInner();
     if (m_state.bold) m_out += "</b>";
     if (m_state.italic) m_out += "</i>";
     if (m_state.underline) m_out += "</u>";
@@ -358,7 +375,7 @@ class Converter {
   std::optional<std::string> m_selRtf;
   std::int64_t m_ulFrom = 0, m_ulTo = -1, m_ulBreak = 0;
   std::string m_linkTarget, m_linkHref;   // the last target read and its address
-  std::string m_openHref;                 // the anchor open in the output
+  std::string m_innerOpen, m_innerClose;  // the inner tags open in the output
   bool m_foreignShown = false;
   std::set<int> m_unsupportedShown;
   ForwardSearch<std::u16string, char16_t> m_greater{u'>'};

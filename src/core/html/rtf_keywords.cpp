@@ -17,6 +17,8 @@ const std::unordered_map<std::string_view, KwInfo>& table() {
         {"cpg", {Kw::Cpg}}, {"red", {Kw::Red}}, {"green", {Kw::Green}}, {"blue", {Kw::Blue}},
         {"plain", {Kw::Plain}}, {"b", {Kw::B}}, {"i", {Kw::I}}, {"ul", {Kw::Ul}},
         {"ulnone", {Kw::UlNone}}, {"fs", {Kw::Fs}}, {"cf", {Kw::Cf}}, {"v", {Kw::Hidden}},
+        {"super", {Kw::Super}}, {"sub", {Kw::Sub}}, {"nosupersub", {Kw::NoSuperSub}},
+        {"strike", {Kw::Strike}}, {"striked", {Kw::Strike}},
         {"ltrch", {Kw::Ltrch}}, {"rtlch", {Kw::Rtlch}}, {"loch", {Kw::Loch}},
         {"hich", {Kw::Hich}}, {"dbch", {Kw::Dbch}}, {"ab", {Kw::Ab}}, {"ai", {Kw::Ai}},
         {"af", {Kw::Af}}, {"afs", {Kw::Afs}}, {"pard", {Kw::Pard}},

@@ -41,6 +41,8 @@ struct CharState {
   int color = 0;
   bool bold = false, italic = false, underline = false;
   bool hidden = false;
+  bool strike = false;
+  VerticalPosition position = VerticalPosition::Baseline;
   bool rtl = false;   // \rtlch: a right-to-left run
   int link = -1;   // index of the HYPERLINK field's target, -1 for none
   // The script the associated properties apply to: \dbch, \rtlch, or
@@ -278,6 +280,10 @@ class RtfReader {
       case Kw::Fs: flushBytes(); if (n > 0) s.chr.halfPoints = std::min(n, 3276); break;
       case Kw::Cf: flushBytes(); s.chr.color = n; break;
       case Kw::Hidden: flushBytes(); s.chr.hidden = n != 0; break;
+      case Kw::Super: flushBytes(); s.chr.position = VerticalPosition::Superscript; break;
+      case Kw::Sub: flushBytes(); s.chr.position = VerticalPosition::Subscript; break;
+      case Kw::NoSuperSub: flushBytes(); s.chr.position = VerticalPosition::Baseline; break;
+      case Kw::Strike: flushBytes(); s.chr.strike = n != 0; break;
       case Kw::Ltrch: s.chr.rtl = false; s.chr.target = Script::Latin; break;
       case Kw::Rtlch: s.chr.rtl = true; s.chr.target = Script::Complex; break;
       case Kw::Loch: case Kw::Hich: s.chr.target = Script::Latin; break;
@@ -553,6 +559,8 @@ class RtfReader {
     }
     f.color = c.color > 0 && std::size_t(c.color) < m_colors.size() ? m_colors[std::size_t(c.color)] : 0;
     f.underline = c.underline;
+    f.position = c.position;
+    f.strike = c.strike;
     if (c.link >= 0) f.link = m_links[std::size_t(c.link)];
     return f;
   }

@@ -189,6 +189,12 @@ class RtfWriter {
     if (f.bold != old.bold) word(f.bold ? "\\b" : "\\b0");
     if (f.italic != old.italic) word(f.italic ? "\\i" : "\\i0");
     if (f.underline != old.underline) word(f.underline ? "\\ul" : "\\ulnone");
+    if (f.position != old.position) {
+      word(f.position == VerticalPosition::Superscript ? "\\super"
+           : f.position == VerticalPosition::Subscript ? "\\sub"
+                                                      : "\\nosupersub");
+    }
+    if (f.strike != old.strike) word(f.strike ? "\\strike" : "\\strike0");
     m_underline = f.underline;
     if (first || f.fontName != old.fontName || f.charset != old.charset) {
       word("\\f");

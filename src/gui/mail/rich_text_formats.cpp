@@ -19,6 +19,10 @@ QTextCharFormat toQtFormat(const html::CharFormat& format)
     q.setFontItalic(format.italic);
     q.setFontUnderline(format.underline);
     q.setProperty(kCharsetProperty, format.charset);
+    q.setVerticalAlignment(format.position == html::VerticalPosition::Superscript ? QTextCharFormat::AlignSuperScript
+                           : format.position == html::VerticalPosition::Subscript ? QTextCharFormat::AlignSubScript
+                                                                                  : QTextCharFormat::AlignNormal);
+    q.setFontStrikeOut(format.strike);
     if (!format.link.empty()) {
         q.setAnchor(true);
         q.setAnchorHref(QString::fromStdString(format.link));
@@ -55,6 +59,15 @@ html::CharFormat fromQtFormat(const QTextCharFormat& q, const html::CharFormat& 
     }
     if (q.hasProperty(kCharsetProperty)) {
         f.charset = q.intProperty(kCharsetProperty);
+    }
+    if (q.hasProperty(QTextFormat::TextVerticalAlignment)) {
+        const auto v = q.verticalAlignment();
+        f.position = v == QTextCharFormat::AlignSuperScript ? html::VerticalPosition::Superscript
+                     : v == QTextCharFormat::AlignSubScript ? html::VerticalPosition::Subscript
+                                                            : html::VerticalPosition::Baseline;
+    }
+    if (q.hasProperty(QTextFormat::FontStrikeOut)) {
+        f.strike = q.fontStrikeOut();
     }
     // A link is never inherited: text outside an anchor is in none.
     f.link = q.isAnchor() ? q.anchorHref().toStdString() : std::string();

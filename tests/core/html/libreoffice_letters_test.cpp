@@ -95,7 +95,7 @@ class VisibleText {
   }
 
   void entity(std::string_view e) {
-    if (e == "nbsp") return text(" ");
+    if (e == "nbsp" || e == "emsp") return text(" ");
     if (e == "lt") return text("<");
     if (e == "gt") return text(">");
     if (e == "amp") return text("&");

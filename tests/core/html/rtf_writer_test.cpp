@@ -35,9 +35,10 @@ TEST(RtfWriter, RoundTripOfAWordProcessorDocument) {
 TEST(RtfWriter, RoundTripOfEveryFeature) {
   RichText doc;
   CharFormat arial;
-  CharFormat sim{"SimSun", 134, 21, 0x0000FF, true, false, true, {}};
-  CharFormat greek{"Greek \xCE\xB1", 161, 24, 0x00FF00, false, true, false, {}};
-  CharFormat odd{"Odd", 0, 20, 0x123456, true, true, true, {}};
+  CharFormat sim{"SimSun", 134, 21, 0x0000FF, true, false, true, {}, VerticalPosition::Superscript, true};
+  CharFormat greek{"Greek \xCE\xB1", 161, 24, 0x00FF00, false, true, false, {}, VerticalPosition::Subscript,
+                   false};
+  CharFormat odd{"Odd", 0, 20, 0x123456, true, true, true, {}, VerticalPosition::Baseline, false};
   const auto a = doc.intern(arial), s = doc.intern(sim), g = doc.intern(greek), o = doc.intern(odd);
   doc.append(u"Plain {braces} \\ back\tslash \u00e9\u20ac", a, Alignment::Left);
   doc.append(u"\u4e2d\u6587 \u00e9", s, Alignment::Left);   // GB2312 bytes, then \u

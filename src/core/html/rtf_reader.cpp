@@ -288,7 +288,10 @@ class RtfReader {
       case Kw::Rtlch: s.chr.rtl = true; s.chr.target = Script::Complex; break;
       case Kw::Loch: case Kw::Hich: s.chr.target = Script::Latin; break;
       case Kw::Dbch: s.chr.target = Script::Asian; break;
-      case Kw::Ab: case Kw::Ai: case Kw::Af: case Kw::Afs: flushBytes(); associated(info.kw, n); break;
+      case Kw::Ab: case Kw::Ai: case Kw::Af: case Kw::Afs:
+        flushBytes();
+        associated(info.kw, n);
+        break;
       case Kw::Pard: case Kw::Ql: case Kw::Qj: s.align = Alignment::Left; break;
       case Kw::Qr: s.align = Alignment::Right; break;
       case Kw::Qc: s.align = Alignment::Center; break;

@@ -19,9 +19,11 @@ QTextCharFormat toQtFormat(const html::CharFormat& format)
     q.setFontItalic(format.italic);
     q.setFontUnderline(format.underline);
     q.setProperty(kCharsetProperty, format.charset);
-    q.setVerticalAlignment(format.position == html::VerticalPosition::Superscript ? QTextCharFormat::AlignSuperScript
-                           : format.position == html::VerticalPosition::Subscript ? QTextCharFormat::AlignSubScript
-                                                                                  : QTextCharFormat::AlignNormal);
+    switch (format.position) {
+    case html::VerticalPosition::Superscript: q.setVerticalAlignment(QTextCharFormat::AlignSuperScript); break;
+    case html::VerticalPosition::Subscript: q.setVerticalAlignment(QTextCharFormat::AlignSubScript); break;
+    case html::VerticalPosition::Baseline: q.setVerticalAlignment(QTextCharFormat::AlignNormal); break;
+    }
     q.setFontStrikeOut(format.strike);
     if (!format.link.empty()) {
         q.setAnchor(true);

@@ -203,6 +203,10 @@ void RichTextEditorTest::readsAndConvertsAsTheCoreModel_data()
     QTest::newRow("links")
         << QByteArray("\\ul site<http://a.fr>\\ulnone  end $\\'a3$http://b.fr$\\'a3$label$\\'a3$ \\ul word\\ulnone  a>b");
     QTest::newRow("accents") << QByteArray("\\'e9t\\'e9 \\'e0 No\\'ebl \\'80 \\'85");
+    QTest::newRow("raised, lowered, struck")
+        << QByteArray("x\\super 2\\nosupersub  H\\sub 2\\nosupersub O \\strike old\\strike0  new");
+    QTest::newRow("hyperlink fields")
+        << QByteArray("a {\\field{\\*\\fldinst HYPERLINK \"https://a.fr/x\"}{\\fldrslt \\b site}} b");
 }
 
 void RichTextEditorTest::readsAndConvertsAsTheCoreModel()

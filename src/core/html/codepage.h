@@ -16,6 +16,9 @@ int codePageOfCharset(int charset);
 // Whether the system code page can show this UTF-16 unit.
 bool inSystemCodePage(char16_t unit);
 
+// Whether `b` starts a two-byte character in a double-byte code page.
+bool isLeadByte(int codePage, unsigned char b);
+
 // Bytes of code page `codePage` to UTF-16; undecodable bytes become U+FFFD.
 std::u16string decodeCodePage(int codePage, std::string_view bytes);
 

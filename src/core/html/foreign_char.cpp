@@ -20,8 +20,11 @@ int hexByte(std::string_view s) {
 }
 
 // The body starts at the first \pard: the font table before it may hold
-// escapes of its own (a font named in Chinese).
+// escapes of its own (a font named in Chinese). A character in a link
+// starts after its field's instruction, which holds the address.
 std::string_view body(std::string_view rtf) {
+  if (const std::size_t result = rtf.find("\\fldrslt"); result != std::string_view::npos)
+    return rtf.substr(result);
   const std::size_t at = rtf.find("\\pard");
   return at == std::string_view::npos ? rtf : rtf.substr(at);
 }

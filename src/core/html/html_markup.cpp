@@ -4,9 +4,9 @@
 #include <cmath>
 
 namespace ambrelo::html {
-namespace {
 
-// Font names come from loaded documents: they must not end the attribute.
+// Font names and addresses come from loaded documents: they must not end
+// the attribute.
 std::string attributeText(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -21,8 +21,6 @@ std::string attributeText(std::string_view s) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string colorText(std::uint32_t color) {
   static constexpr char kHex[] = "0123456789ABCDEF";

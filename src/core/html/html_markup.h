@@ -8,6 +8,9 @@
 
 namespace ambrelo::html {
 
+// Text safe inside a double-quoted attribute and as element content.
+std::string attributeText(std::string_view s);
+
 // RRGGBB in upper-case hexadecimal from a 0x00BBGGRR colour.
 std::string colorText(std::uint32_t color);
 // Points in their shortest decimal form: "10", "10.5".

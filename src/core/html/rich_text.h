@@ -19,6 +19,9 @@ namespace ambrelo::html {
 inline constexpr char16_t kPictureUnit = 0xFFFC;
 inline constexpr const char* kDefaultFontName = "Arial";
 
+// Raised or lowered text: exponents, indices.
+enum class VerticalPosition : std::uint8_t { Baseline, Superscript, Subscript };
+
 // Paragraph alignment, numbered as the editor's SelAlignment reports it.
 enum class Alignment : std::uint8_t { Left = 0, Right = 1, Center = 2 };
 
@@ -30,9 +33,13 @@ struct CharFormat {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  std::string link;                          // a hyperlink's target (UTF-8), empty for none
+  VerticalPosition position = VerticalPosition::Baseline;
+  bool strike = false;
 
   auto key() const {
-    return std::tie(fontName, charset, halfPoints, color, bold, italic, underline);
+    return std::tie(fontName, charset, halfPoints, color, bold, italic, underline, link, position,
+                    strike);
   }
   bool operator==(const CharFormat& o) const { return key() == o.key(); }
   bool operator<(const CharFormat& o) const { return key() < o.key(); }

@@ -60,6 +60,12 @@ class RichTextBox {
   // selection touches.
   virtual int SelAlignment() const = 0;
   virtual void setSelAlignment(int alignment) = 0;
+  // The target of the hyperlink the selection starts in (UTF-8), empty when
+  // it is in none; read like the other format getters.
+  virtual std::string selLink() const = 0;
+  virtual bool selSuperscript() const = 0;
+  virtual bool selSubscript() const = 0;
+  virtual bool selStrikethrough() const = 0;
 
   // A whole RTF document of the selection.
   virtual std::string SelRTF() const = 0;

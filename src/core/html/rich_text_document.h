@@ -38,6 +38,10 @@ class RichTextDocument : public RichTextBox {
   float SelFontSize() const override { return float(selFormat().halfPoints) / 2.0f; }
   int SelAlignment() const override;
   void setSelAlignment(int alignment) override;
+  std::string selLink() const override { return selFormat().link; }
+  bool selSuperscript() const override { return selFormat().position == VerticalPosition::Superscript; }
+  bool selSubscript() const override { return selFormat().position == VerticalPosition::Subscript; }
+  bool selStrikethrough() const override { return selFormat().strike; }
   std::string SelRTF() const override;
   std::string TextRTF() const override;
   Status setTextRTF(std::string_view rtf) override;

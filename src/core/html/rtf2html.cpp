@@ -3,10 +3,12 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <set>
 
 #include "core/html/codepage.h"
 #include "core/html/foreign_char.h"
 #include "core/html/html_markup.h"
+#include "core/html/hyperlink.h"
 
 namespace ambrelo::html {
 namespace {
@@ -22,6 +24,8 @@ struct RunState {
   RunFormat run;
   bool bold = false, italic = false, underline = false;
   int alignment = 0;
+  std::string link;   // the hyperlink field's target, empty outside one
+  bool superscript = false, subscript = false, strike = false;
 };
 
 // An address typed (or loaded) with the attribute's own quote in it must
@@ -118,6 +122,10 @@ class Converter {
     s.italic = m_box.SelItalic();
     s.underline = m_box.SelUnderline();
     s.alignment = m_box.SelAlignment();
+    s.link = m_box.selLink();
+    s.superscript = m_box.selSuperscript();
+    s.subscript = m_box.selSubscript();
+    s.strike = m_box.selStrikethrough();
     return s;
   }
 
@@ -136,6 +144,7 @@ class Converter {
     RunState at;
     bool atRead = false;
     guarded([&] { pictureCheck(); });
+    const std::size_t markup = m_out.size();
     guarded([&] {
       if (m_selText.empty() || m_selText == u"\n") {
         m_out += "<br>";
@@ -149,8 +158,12 @@ class Converter {
     guarded([&] { closeAttributes(at); });
     guarded([&] { runChange(at); });
     guarded([&] { openAttributes(at); });
+    guarded([&] { closeInnerBefore(markup); });
     guarded([&] {
-      if (!m_selText.empty() && !underlinedLink(p) && !foreignChar(p)) ordinary();
+      if (m_selText.empty()) return;
+      if (m_selText != u"\n" && m_selText != u"\r") followInner(at);
+      // A field's link already wraps the text: no link inside it.
+      if (!(at.link.empty() && underlinedLink(p)) && !foreignChar(p)) ordinary();
     });
     // The walk's steps leave the same position selected as `at` was read
     // from, so its format is the refreshed run state.
@@ -204,15 +217,53 @@ class Converter {
     if (m_state.underline != at.underline && at.underline) m_out += "<u>";
   }
 
-  // Underlined LABEL<ADDRESS>: a link when everything up to the ">" is
-  // underlined and a "\ulnone" follows in the whole RTF.
+  // Strikethrough, superscript or subscript and a hyperlink field's anchor
+  // wrap the characters innermost, in this order: they close before any
+  // other markup (see closeInnerBefore) and open again at the next character
+  // that has them. Addresses a mail must not carry leave the text as it is.
+  void followInner(const RunState& at) {
+    if (at.link != m_linkTarget) {
+      m_linkTarget = at.link;
+      m_linkHref = at.link.empty() ? std::string() : mailLinkAddress(at.link);
+    }
+    std::string open, close;
+    auto wrap = [&](bool on, std::string_view opening, std::string_view closing) {
+      if (!on) return;
+      open += opening;
+      close.insert(0, closing);
+    };
+    wrap(at.strike, "<s>", "</s>");
+    wrap(at.superscript, "<sup>", "</sup>");
+    wrap(at.subscript && !at.superscript, "<sub>", "</sub>");
+    wrap(!m_linkHref.empty(), "<a href=\"" + m_linkHref + "\" target=\"_blank\">", "</a>");
+    if (open == m_innerOpen) return;
+    closeInner();
+    m_out += open;
+    m_innerOpen = std::move(open);
+    m_innerClose = std::move(close);
+  }
+
+  void closeInner() {
+    m_out += m_innerClose;
+    m_innerOpen.clear();
+    m_innerClose.clear();
+  }
+
+  // Markup written since `mark` must not stand inside the inner tags.
+  void closeInnerBefore(std::size_t mark) {
+    if (m_innerClose.empty() || m_out.size() == mark) return;
+    m_out.insert(mark, m_innerClose);
+    m_innerOpen.clear();
+    m_innerClose.clear();
+  }
+
+  // Underlined LABEL<ADDRESS>: a link when every character from the label
+  // to the ">" is underlined, wherever other underlines stand.
   bool underlinedLink(std::int64_t& p) {
     if (!contains(selRtf(), "\\ul\\")) return false;
     const std::size_t gIndex = m_greater.next(m_text, std::size_t(p));   // 0-based index of ">"
     if (gIndex == std::u16string::npos) return false;
     const auto g = std::int64_t(gIndex) + 1;
-    const std::size_t ulnone = nextUlnone(std::size_t(p));
-    if (ulnone == std::string::npos || !(g < std::int64_t(ulnone) + 1)) return false;
     const std::size_t lt = m_less.next(m_text, std::size_t(p - 1));
     const bool ok = lt != std::u16string::npos && std::int64_t(lt) + 1 < g && allUnderlined(p, g);
     select(p);
@@ -244,17 +295,17 @@ class Converter {
     return true;
   }
 
-  std::size_t nextUlnone(std::size_t from) {
-    if (!m_textRtf) m_textRtf = m_box.TextRTF();
-    return m_ulnone.next(*m_textRtf, from);
-  }
-
   bool foreignChar(std::int64_t& p) {
     if (m_selText != u"?" || contains(selRtf(), " ?}")) return false;
-    m_messages.show({kForeignChar + std::string("\r\n") + selRtf(), {}, MessageIcon::None});
+    // Once per conversion: a box per character made any letter in Greek,
+    // Russian or Chinese impossible to send.
+    if (!m_foreignShown) {
+      m_messages.show({kForeignChar + std::string("\r\n") + selRtf(), {}, MessageIcon::None});
+      m_foreignShown = true;
+    }
     const ForeignChar fc = decodeForeignChar(selRtf());
     for (const auto& f : fc.failures) report(f);
-    if (fc.unsupportedCharset)
+    if (fc.unsupportedCharset && m_unsupportedShown.insert(fc.charset).second)
       m_messages.show({kUnsupportedCharset + std::to_string(fc.charset), {}, MessageIcon::None});
     m_out += "&#" + std::to_string(std::uint32_t(fc.code)) + ";";
     if (fc.twoPositions) ++p;   // the second half of the same character
@@ -267,6 +318,8 @@ class Converter {
     } else if (m_selText == u"\r" || m_selText == u"\n") {
     } else if (m_selText == u" ") {
       space();
+    } else if (m_selText == u"\t") {
+      m_out += "&emsp;";   // a tab (or a table's cell) must stay visible
     } else {
       m_out += toUtf8(m_selText);
     }
@@ -284,6 +337,7 @@ class Converter {
   }
 
   void end() {
+    closeInner();
     if (m_state.bold) m_out += "</b>";
     if (m_state.italic) m_out += "</i>";
     if (m_state.underline) m_out += "</u>";
@@ -314,16 +368,18 @@ class Converter {
   const bool m_fontTags;
   MessageSink& m_messages;
   std::u16string m_text;
-  std::optional<std::string> m_textRtf;
   std::string m_out;
   RunState m_state;
   std::string m_word;
   std::u16string m_selText;
   std::optional<std::string> m_selRtf;
   std::int64_t m_ulFrom = 0, m_ulTo = -1, m_ulBreak = 0;
+  std::string m_linkTarget, m_linkHref;   // the last target read and its address
+  std::string m_innerOpen, m_innerClose;  // the inner tags open in the output
+  bool m_foreignShown = false;
+  std::set<int> m_unsupportedShown;
   ForwardSearch<std::u16string, char16_t> m_greater{u'>'};
   ForwardSearch<std::u16string, char16_t> m_less{u'<'};
-  ForwardSearch<std::string, std::string_view> m_ulnone{"\\ulnone"};
 };
 
 }  // namespace

@@ -3,11 +3,13 @@
 //
 // Walks the editor one position at a time through its selection and writes
 // markup where the formatting changes: a division per alignment, a run (span
-// or font tag) per font, size and colour, <b> <i> <u>, <br> per line end,
-// &nbsp; for runs of spaces, &lt; for "<", &#N; for characters outside the
-// system code page, and links written as underlined LABEL<ADDRESS> or as
-// $£$ADDRESS$£$LABEL$£$. Pictures cannot be converted: while `warnPictures`
-// is true the first one is reported through `messages` and the flag cleared.
+// or font tag) per font, size and colour, <b> <i> <u>, <s> <sup> <sub>, <br>
+// per line end, &nbsp; for runs of spaces, &emsp; for a tab, &lt; for "<",
+// &#N; for characters outside the system code page (the first one reported
+// through `messages`), links written as underlined LABEL<ADDRESS> or as
+// $£$ADDRESS$£$LABEL$£$, and hyperlinks to http, https and mailto addresses.
+// Pictures cannot be converted: while `warnPictures` is true the first one
+// is reported through `messages` and the flag cleared.
 //
 // The selection is left where the walk ended. Called on the user-interface
 // thread; message boxes pause the walk.

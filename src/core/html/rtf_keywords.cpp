@@ -13,10 +13,16 @@ const std::unordered_map<std::string_view, KwInfo>& table() {
         {"pca", {Kw::CharacterSet, 850}}, {"deff", {Kw::Deff}}, {"uc", {Kw::Uc}}, {"u", {Kw::U}},
         {"bin", {Kw::Bin}}, {"fonttbl", {Kw::Fonttbl}}, {"colortbl", {Kw::Colortbl}},
         {"pict", {Kw::Pict}}, {"object", {Kw::Object}}, {"result", {Kw::Result}},
-        {"fldrslt", {Kw::Fldrslt}}, {"f", {Kw::F}}, {"fcharset", {Kw::Fcharset}},
+        {"fldrslt", {Kw::Fldrslt}}, {"field", {Kw::Field}}, {"fldinst", {Kw::Fldinst}},
+        {"f", {Kw::F}}, {"fcharset", {Kw::Fcharset}},
         {"cpg", {Kw::Cpg}}, {"red", {Kw::Red}}, {"green", {Kw::Green}}, {"blue", {Kw::Blue}},
         {"plain", {Kw::Plain}}, {"b", {Kw::B}}, {"i", {Kw::I}}, {"ul", {Kw::Ul}},
-        {"ulnone", {Kw::UlNone}}, {"fs", {Kw::Fs}}, {"cf", {Kw::Cf}}, {"pard", {Kw::Pard}},
+        {"ulnone", {Kw::UlNone}}, {"fs", {Kw::Fs}}, {"cf", {Kw::Cf}}, {"v", {Kw::Hidden}},
+        {"super", {Kw::Super}}, {"sub", {Kw::Sub}}, {"nosupersub", {Kw::NoSuperSub}},
+        {"strike", {Kw::Strike}}, {"striked", {Kw::Strike}},
+        {"ltrch", {Kw::Ltrch}}, {"rtlch", {Kw::Rtlch}}, {"loch", {Kw::Loch}},
+        {"hich", {Kw::Hich}}, {"dbch", {Kw::Dbch}}, {"ab", {Kw::Ab}}, {"ai", {Kw::Ai}},
+        {"af", {Kw::Af}}, {"afs", {Kw::Afs}}, {"pard", {Kw::Pard}},
         {"ql", {Kw::Ql}}, {"qr", {Kw::Qr}}, {"qc", {Kw::Qc}}, {"qj", {Kw::Qj}},
         {"qd", {Kw::Qj}}, {"par", {Kw::Par}}, {"sect", {Kw::Par}}, {"line", {Kw::Line}},
         {"page", {Kw::Line}}, {"tab", {Kw::Tab}}, {"cell", {Kw::Cell}},
@@ -31,7 +37,7 @@ const std::unordered_map<std::string_view, KwInfo>& table() {
         {"picscaley", {Kw::Picscaley}},
         // Groups whose text is part of the document even after \*.
         {"shppict", {Kw::Transparent}}, {"ud", {Kw::Transparent}},
-        {"field", {Kw::Transparent}}, {"shp", {Kw::Transparent}},
+        {"shp", {Kw::Transparent}},
         {"shprslt", {Kw::Transparent}}, {"pntext", {Kw::Transparent}},
         {"listtext", {Kw::Transparent}},
     };
@@ -45,7 +51,7 @@ const std::unordered_map<std::string_view, KwInfo>& table() {
       t.emplace(kind, KwInfo{Kw::PicKind});
     for (const char* skip :
          {"stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-          "footerr", "footerf", "footnote", "annotation", "fldinst", "nonshppict", "upr",
+          "footerr", "footerf", "footnote", "annotation", "nonshppict", "upr",
           "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "themedata",
           "colorschememapping", "datastore", "latentstyles", "xmlnstbl", "pgdsctbl",
           "userprops", "docvar", "template", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc",

@@ -8,9 +8,10 @@ namespace ambrelo::html::rtf {
 
 enum class Kw : std::uint8_t {
   Unknown, Ansicpg, CharacterSet, Deff, Uc, U, Bin,
-  Fonttbl, Colortbl, Pict, Object, Result, Fldrslt, Transparent, SkipDest,
+  Fonttbl, Colortbl, Pict, Object, Result, Field, Fldinst, Fldrslt, Transparent, SkipDest,
   F, Fcharset, Cpg, Red, Green, Blue,
-  Plain, B, I, Ul, UlNone, Fs, Cf,
+  Plain, B, I, Ul, UlNone, Fs, Cf, Hidden, Super, Sub, NoSuperSub, Strike,
+  Ltrch, Rtlch, Loch, Hich, Dbch, Ab, Ai, Af, Afs,
   Pard, Ql, Qr, Qc, Qj,
   Par, Line, Tab, Cell, Row, Char,
   PicKind, Picw, Pich, Picwgoal, Pichgoal, Picscalex, Picscaley,

@@ -1,13 +1,17 @@
 #include "core/html/rtf_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "core/html/char_script.h"
 #include "core/html/codepage.h"
+#include "core/html/hyperlink.h"
 #include "core/html/rtf_keywords.h"
+#include "core/html/symbol_font.h"
 
 namespace ambrelo::html {
 namespace {
@@ -17,13 +21,34 @@ using rtf::Kw;
 // Deeper groups are read as plain brace counting with their content dropped.
 constexpr std::size_t kMaxDepth = 512;
 
-enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable, Picture, Object };
+enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable, Picture, Object, FieldInst };
+
+constexpr int kUnset = INT_MIN;
+constexpr std::size_t kMaxFieldInstruction = 4096;
+
+// What the associated control words (\af \afs \ab \ai) set for East Asian
+// or complex-script text; what they leave unset follows the Latin text.
+struct ScriptProps {
+  int font = kUnset;
+  int halfPoints = kUnset;
+  std::int8_t bold = -1, italic = -1;
+  bool operator==(const ScriptProps&) const = default;
+};
 
 struct CharState {
   int font = -1;   // -1: the document's default font
   int halfPoints = 24;
   int color = 0;
   bool bold = false, italic = false, underline = false;
+  bool hidden = false;
+  bool strike = false;
+  VerticalPosition position = VerticalPosition::Baseline;
+  bool rtl = false;   // \rtlch: a right-to-left run
+  int link = -1;   // index of the HYPERLINK field's target, -1 for none
+  // The script the associated properties apply to: \dbch, \rtlch, or
+  // \loch \hich \ltrch for Latin text, where they act as \f \b \i.
+  Script target = Script::Latin;
+  ScriptProps asian, complex;
   bool operator==(const CharState&) const = default;
 };
 
@@ -39,6 +64,7 @@ struct FontEntry {
   std::string name;
   int charset = 0;
   int codePage = 0;
+  bool symbol = false;   // laid out as the Symbol font
 };
 
 int hexValue(char c) {
@@ -79,11 +105,16 @@ class RtfReader {
       ++m_pos;
       return;
     }
-    if (g().dest == Dest::Text && m_ucSkip == 0 && c >= 0x20 && c < 0x7F) return plainRun();
+    const bool printable = c >= 0x20 && c < 0x7F;
+    if (printable && m_pendingLead) {   // the trail byte of a double-byte character
+      ++m_pos;
+      return byte(static_cast<unsigned char>(c));
+    }
+    if (g().dest == Dest::Text && m_ucSkip == 0 && printable && !symbolFont()) return plainRun();
     ++m_pos;
     if (c == '\t') return character(u'\t');
     if (static_cast<unsigned char>(c) >= 0x80) return byte(static_cast<unsigned char>(c));
-    if (c >= 0x20) character(char16_t(c));
+    if (c >= 0x20) character(symbolUnit(char16_t(c)));
   }
 
   void skipDeepGroup(char c) {
@@ -102,9 +133,15 @@ class RtfReader {
       if (c < 0x20 || c >= 0x7F || c == '\\' || c == '{' || c == '}') break;
       ++end;
     }
-    m_run.assign(m_in.begin() + std::ptrdiff_t(m_pos), m_in.begin() + std::ptrdiff_t(end));
-    m_doc.append(m_run, formatId(), g().align);
-    m_pos = end;
+    if (g().chr.hidden) {
+      m_pos = end;
+    } else if (g().chr.rtl) {   // its punctuation and spaces are not Latin
+      while (m_pos < end) character(char16_t(m_in[m_pos++]));
+    } else {
+      m_run.assign(m_in.begin() + std::ptrdiff_t(m_pos), m_in.begin() + std::ptrdiff_t(end));
+      m_doc.append(m_run, formatId(Script::Latin), g().align);
+      m_pos = end;
+    }
   }
 
   void open() {
@@ -129,7 +166,8 @@ class RtfReader {
     if (m_groups.empty()) return;
     const Group done = g();
     if (done.dest == Dest::FontTable) commitFont();
-    if (done.ownsPicture) m_doc.appendPicture(std::move(m_picture), formatId(), g().align);
+    if (done.ownsPicture && !g().chr.hidden)
+      m_doc.appendPicture(std::move(m_picture), formatId(Script::Latin), g().align);
     if (m_groups.size() == 1) {   // the document ends: what follows is junk
       m_doc.setAlignment(m_paragraphStart, m_doc.size(), g().align);
       m_paragraphStart = m_doc.size();
@@ -189,6 +227,8 @@ class RtfReader {
     if (c == '*') { m_star = true; return; }
     if (skipping) { --m_ucSkip; return; }
     if (m_groups.empty()) return;
+    if (m_pendingLead && (c == '\\' || c == '{' || c == '}'))
+      return byte(static_cast<unsigned char>(c));   // an escaped trail byte
     switch (c) {
       case '\\': case '{': case '}': return character(char16_t(c));
       case '~': return character(0xA0);
@@ -200,7 +240,7 @@ class RtfReader {
 
   void word(std::string_view name, int param, bool starred) {
     const rtf::KwInfo info = rtf::keyword(name);
-    if (starred && info.kw != Kw::Transparent && info.kw != Kw::Pict) {
+    if (starred && info.kw != Kw::Transparent && info.kw != Kw::Pict && info.kw != Kw::Fldinst) {
       setDest(Dest::Skip);   // an optional destination we do not know
       return;
     }
@@ -221,7 +261,10 @@ class RtfReader {
       case Kw::Result:
         if (s.dest == Dest::Object) s.dest = Dest::Text;
         break;
-      case Kw::Fldrslt: case Kw::Transparent: break;
+      case Kw::Field: m_fieldInstruction.clear(); break;
+      case Kw::Fldinst: setDest(Dest::FieldInst); m_fieldInstruction.clear(); break;
+      case Kw::Fldrslt: flushBytes(); s.chr.link = linkIndex(); break;
+      case Kw::Transparent: break;
       case Kw::SkipDest: setDest(Dest::Skip); break;
       case Kw::F: fontWord(n); break;
       case Kw::Fcharset: m_font.charset = n; break;
@@ -229,13 +272,26 @@ class RtfReader {
       case Kw::Red: m_color = (m_color & 0xFFFF00) | std::uint32_t(std::clamp(n, 0, 255)); break;
       case Kw::Green: m_color = (m_color & 0xFF00FF) | (std::uint32_t(std::clamp(n, 0, 255)) << 8); break;
       case Kw::Blue: m_color = (m_color & 0x00FFFF) | (std::uint32_t(std::clamp(n, 0, 255)) << 16); break;
-      case Kw::Plain: flushBytes(); s.chr = CharState{}; break;
+      case Kw::Plain: plain(); break;
       case Kw::B: flushBytes(); s.chr.bold = n != 0; break;
       case Kw::I: flushBytes(); s.chr.italic = n != 0; break;
       case Kw::Ul: flushBytes(); s.chr.underline = n != 0; break;
       case Kw::UlNone: flushBytes(); s.chr.underline = false; break;
       case Kw::Fs: flushBytes(); if (n > 0) s.chr.halfPoints = std::min(n, 3276); break;
       case Kw::Cf: flushBytes(); s.chr.color = n; break;
+      case Kw::Hidden: flushBytes(); s.chr.hidden = n != 0; break;
+      case Kw::Super: flushBytes(); s.chr.position = VerticalPosition::Superscript; break;
+      case Kw::Sub: flushBytes(); s.chr.position = VerticalPosition::Subscript; break;
+      case Kw::NoSuperSub: flushBytes(); s.chr.position = VerticalPosition::Baseline; break;
+      case Kw::Strike: flushBytes(); s.chr.strike = n != 0; break;
+      case Kw::Ltrch: s.chr.rtl = false; s.chr.target = Script::Latin; break;
+      case Kw::Rtlch: s.chr.rtl = true; s.chr.target = Script::Complex; break;
+      case Kw::Loch: case Kw::Hich: s.chr.target = Script::Latin; break;
+      case Kw::Dbch: s.chr.target = Script::Asian; break;
+      case Kw::Ab: case Kw::Ai: case Kw::Af: case Kw::Afs:
+        flushBytes();
+        associated(info.kw, n);
+        break;
       case Kw::Pard: case Kw::Ql: case Kw::Qj: s.align = Alignment::Left; break;
       case Kw::Qr: s.align = Alignment::Right; break;
       case Kw::Qc: s.align = Alignment::Center; break;
@@ -255,6 +311,45 @@ class RtfReader {
     }
     // A control word other than \'xx ends a multi-byte sequence.
     if (info.kw != Kw::U) flushBytes();
+  }
+
+  // Latin text takes \ab and \ai as \b and \i; its font and size come
+  // from \f and \fs alone (writers give \hich\af and \loch\f the same font).
+  void associated(Kw kw, int n) {
+    CharState& c = g().chr;
+    if (c.target == Script::Latin) {
+      if (kw == Kw::Ab) c.bold = n != 0;
+      if (kw == Kw::Ai) c.italic = n != 0;
+      return;
+    }
+    ScriptProps& p = c.target == Script::Asian ? c.asian : c.complex;
+    switch (kw) {
+      case Kw::Ab: p.bold = n != 0; break;
+      case Kw::Ai: p.italic = n != 0; break;
+      case Kw::Af: p.font = n; break;
+      case Kw::Afs: if (n > 0) p.halfPoints = std::min(n, 3276); break;
+      default: break;
+    }
+  }
+
+  // \plain resets the character formatting; a link is not formatting.
+  void plain() {
+    flushBytes();
+    const int link = g().chr.link;
+    g().chr = CharState{};
+    g().chr.link = link;
+  }
+
+  // The target of the field whose instruction was just read, kept once.
+  int linkIndex() {
+    const std::string target = hyperlinkTarget(m_fieldInstruction);
+    m_fieldInstruction.clear();
+    if (target.empty()) return -1;
+    if (m_links.empty() || m_links.back() != target) {
+      if (m_links.size() >= 65536) return -1;
+      m_links.push_back(target);
+    }
+    return int(m_links.size() - 1);
   }
 
   // Destinations only narrow: nothing inside a skipped group comes back.
@@ -283,6 +378,7 @@ class RtfReader {
     while (!name.empty() && name.back() == u' ') name.pop_back();
     while (!name.empty() && name.front() == u' ') name.erase(0, 1);
     m_font.name = toUtf8(name);
+    m_font.symbol = isSymbolFont(m_font.name, m_font.charset);
     if (m_fonts.size() < 4096 || m_fonts.count(m_fontNumber)) m_fonts[m_fontNumber] = m_font;
     m_fontNumber = INT_MIN;
     m_fontName.clear();
@@ -303,7 +399,8 @@ class RtfReader {
 
   void unicode(int n) {
     flushBytes();
-    character(char16_t(std::uint16_t(n)));
+    const auto u = char16_t(std::uint16_t(n));
+    character(u >= 0xF020 && u <= 0xF0FF ? symbolUnit(u) : u);
     m_ucSkip = g().uc;
   }
 
@@ -313,19 +410,40 @@ class RtfReader {
     m_pos += count;
   }
 
+  // A lead byte of a double-byte code page makes the next byte its trail,
+  // whether escaped or written as a plain character.
   void byte(unsigned char b) {
     if (m_ucSkip > 0) { --m_ucSkip; return; }
     if (g().dest == Dest::Picture) return;
+    if (m_bytes.empty()) m_bytesCodePage = currentCodePage();
+    m_pendingLead = !m_pendingLead && isLeadByte(m_bytesCodePage, b);
     m_bytes += char(b);
   }
 
   // Bytes gathered from \'xx escapes and 8-bit text, decoded together so that
   // a double-byte character stays whole.
   void flushBytes() {
+    m_pendingLead = false;
     if (m_bytes.empty()) return;
-    const std::u16string units = decodeCodePage(currentCodePage(), m_bytes);
+    std::u16string units;
+    if (g().dest == Dest::Text && symbolFont()) {
+      for (char b : m_bytes) units += symbolToUnicode(static_cast<unsigned char>(b));
+    } else {
+      units = decodeCodePage(m_bytesCodePage, m_bytes);
+    }
     m_bytes.clear();
     for (char16_t u : units) character(u);
+  }
+
+  bool symbolFont() {
+    const FontEntry* f = font(g().chr.font);
+    return f && f->symbol;
+  }
+
+  // Only the document's text is drawn in its font; font names and field
+  // instructions are plain characters.
+  char16_t symbolUnit(char16_t u) {
+    return g().dest == Dest::Text && symbolFont() ? symbolToUnicode(u) : u;
   }
 
   int currentCodePage() {
@@ -356,12 +474,19 @@ class RtfReader {
     flushBytes();
     Group& s = g();
     switch (s.dest) {
-      case Dest::Text:
+      case Dest::Text: {
         // Line ends come only from \par and friends; U+FFFC is reserved
-        // for pictures.
-        if (u == u'\r' || u == u'\n') break;
+        // for pictures. Hidden text is not part of what anyone reads.
+        if (u == u'\r' || u == u'\n' || s.chr.hidden) break;
         if (u == kPictureUnit) u = 0xFFFD;
-        m_doc.append(std::u16string_view(&u, 1), formatId(), s.align); break;
+        // A low surrogate belongs to the script of its high one.
+        if (u < 0xDC00 || u >= 0xE000) m_script = scriptOf(u, s.chr.rtl);
+        m_doc.append(std::u16string_view(&u, 1), formatId(m_script), s.align);
+        break;
+      }
+      case Dest::FieldInst:
+        if (m_fieldInstruction.size() < kMaxFieldInstruction) m_fieldInstruction += u;
+        break;
       case Dest::FontTable:
         if (u == u';') commitFont();
         else if (m_fontNumber != INT_MIN && m_fontName.size() < 256) m_fontName += u;
@@ -390,9 +515,11 @@ class RtfReader {
 
   void lineEnd() {
     flushBytes();
-    if (g().dest != Dest::Text) return;
+    if (g().dest == Dest::FieldInst) return character(u' ');
+    // A hidden paragraph mark joins its paragraph to the next one.
+    if (g().dest != Dest::Text || g().chr.hidden) return;
     m_doc.setAlignment(m_paragraphStart, m_doc.size(), g().align);
-    m_doc.appendLineEnd(formatId(), g().align);
+    m_doc.appendLineEnd(formatId(Script::Latin), g().align);
     m_paragraphStart = m_doc.size();
   }
 
@@ -402,23 +529,43 @@ class RtfReader {
     lineEnd();
   }
 
-  std::uint32_t formatId() {
+  // The format of a character of `script` in the current state, interned
+  // once per state and script.
+  std::uint32_t formatId(Script script) {
     const CharState& c = g().chr;
-    if (m_cachedValid && c == m_cachedState) return m_cachedId;
+    if (!m_cachedValid || !(c == m_cachedState)) {
+      m_cachedState = c;
+      m_cachedValid = true;
+      m_cachedIds.fill(kNoId);
+    }
+    std::uint32_t& id = m_cachedIds[std::size_t(script)];
+    if (id == kNoId) id = m_doc.intern(resolve(c, script));
+    return id;
+  }
+
+  CharFormat resolve(const CharState& c, Script script) {
+    int fontNumber = c.font;
     CharFormat f;
-    if (const FontEntry* e = font(c.font)) {
+    f.halfPoints = c.halfPoints;
+    f.bold = c.bold;
+    f.italic = c.italic;
+    if (script != Script::Latin) {
+      const ScriptProps& p = script == Script::Asian ? c.asian : c.complex;
+      if (p.font != kUnset) fontNumber = p.font;
+      if (p.halfPoints != kUnset) f.halfPoints = p.halfPoints;
+      if (p.bold >= 0) f.bold = p.bold != 0;
+      if (p.italic >= 0) f.italic = p.italic != 0;
+    }
+    if (const FontEntry* e = font(fontNumber)) {
       f.fontName = e->name.empty() ? kDefaultFontName : e->name;
       f.charset = e->charset;
     }
-    f.halfPoints = c.halfPoints;
     f.color = c.color > 0 && std::size_t(c.color) < m_colors.size() ? m_colors[std::size_t(c.color)] : 0;
-    f.bold = c.bold;
-    f.italic = c.italic;
     f.underline = c.underline;
-    m_cachedId = m_doc.intern(f);
-    m_cachedState = c;
-    m_cachedValid = true;
-    return m_cachedId;
+    f.position = c.position;
+    f.strike = c.strike;
+    if (c.link >= 0) f.link = m_links[std::size_t(c.link)];
+    return f;
   }
 
   void finish() {
@@ -448,11 +595,17 @@ class RtfReader {
   Picture m_picture;
   int m_nibble = -1;
   std::string m_bytes;
+  int m_bytesCodePage = kSystemCodePage;
+  bool m_pendingLead = false;
+  Script m_script = Script::Latin;
+  std::u16string m_fieldInstruction;
+  std::vector<std::string> m_links;
   std::u16string m_run;
   RichText m_doc;
   std::size_t m_paragraphStart = 0;
+  static constexpr std::uint32_t kNoId = UINT32_MAX;
   CharState m_cachedState;
-  std::uint32_t m_cachedId = 0;
+  std::array<std::uint32_t, 3> m_cachedIds{};
   bool m_cachedValid = false;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // Reads the RTF that users load: rich-edit and word-processor output. Keeps
-// fonts, sizes, colours, bold, italic, underline, paragraph alignment and
-// pictures; flattens tables and lists to paragraphs; skips what it does not
-// know. Malformed input (unbalanced braces, junk around the document,
+// fonts, sizes, colours, bold, italic, underline, strikethrough, superscript
+// and subscript, paragraph alignment, hyperlinks and pictures, giving East
+// Asian and complex-script characters their associated properties; flattens
+// tables and lists to paragraphs; leaves hidden text out; skips what it does
+// not know. Malformed input (unbalanced braces, junk around the document,
 // truncation, huge numbers) loads as far as it makes sense.
 
 #include <string_view>

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/html/codepage.h"
+#include "core/html/hyperlink.h"
 
 namespace ambrelo::html {
 namespace {
@@ -114,10 +115,13 @@ class RtfWriter {
     for (std::size_t i = m_from; i < m_to; ++i) {
       const char16_t c = m_doc.units()[i];
       if (c == u'\n' && i > m_from && m_doc.units()[i - 1] == u'\r') continue;
+      const bool lineEnd = c == u'\r' || c == u'\n';
+      if (lineEnd) closeField();   // a link never spans paragraphs
       if (paragraphStart) alignment(m_doc.alignment(i));
       paragraphStart = false;
+      if (!lineEnd) link(m_doc.format(i).link);
       formatChange(m_doc.format(i));
-      if (c == u'\r' || c == u'\n') {
+      if (lineEnd) {
         m_out += "\\par\r\n";
         m_needSpace = false;
         paragraphStart = true;
@@ -127,6 +131,7 @@ class RtfWriter {
         i = character(m_doc.units(), i, codePageOf(m_doc.format(i).charset));
       }
     }
+    closeField();
     if (m_from == m_to) {
       alignment(Alignment::Left);
       formatChange(m_emptyFormat);
@@ -146,6 +151,33 @@ class RtfWriter {
     if (a == Alignment::Center) word("\\qc");
   }
 
+  // A run of linked text is the result of a HYPERLINK field. Formatting
+  // inside the field's groups ends with them: the format in force before the
+  // field is restored.
+  void link(const std::string& target) {
+    if (target == m_link) return;
+    closeField();
+    if (target.empty()) return;
+    m_out += "{\\field{\\*\\fldinst ";
+    m_needSpace = false;
+    const std::u16string instruction = hyperlinkInstruction(target);
+    for (std::size_t k = 0; k < instruction.size(); ++k) k = character(instruction, k, 0);
+    m_out += "}{\\fldrslt ";
+    m_needSpace = false;
+    m_link = target;
+    m_beforeField = m_current;
+    m_underlineBeforeField = m_underline;
+  }
+
+  void closeField() {
+    if (m_link.empty()) return;
+    m_out += "}}";
+    m_needSpace = false;
+    m_link.clear();
+    m_current = m_beforeField;
+    m_underline = m_underlineBeforeField;
+  }
+
   void formatChange(const CharFormat& f) {
     if (m_current && *m_current == f) return;
     const bool first = !m_current;
@@ -157,6 +189,12 @@ class RtfWriter {
     if (f.bold != old.bold) word(f.bold ? "\\b" : "\\b0");
     if (f.italic != old.italic) word(f.italic ? "\\i" : "\\i0");
     if (f.underline != old.underline) word(f.underline ? "\\ul" : "\\ulnone");
+    if (f.position != old.position) {
+      word(f.position == VerticalPosition::Superscript ? "\\super"
+           : f.position == VerticalPosition::Subscript ? "\\sub"
+                                                      : "\\nosupersub");
+    }
+    if (f.strike != old.strike) word(f.strike ? "\\strike" : "\\strike0");
     m_underline = f.underline;
     if (first || f.fontName != old.fontName || f.charset != old.charset) {
       word("\\f");
@@ -265,6 +303,9 @@ class RtfWriter {
   bool m_started = false;
   bool m_underline = false;
   bool m_needSpace = false;
+  std::string m_link;                             // the open field's target
+  const CharFormat* m_beforeField = nullptr;
+  bool m_underlineBeforeField = false;
 };
 
 }  // namespace

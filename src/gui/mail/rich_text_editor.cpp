@@ -146,6 +146,10 @@ bool RichTextEditor::SelUnderline() const { return model().SelUnderline(); }
 std::string RichTextEditor::SelFontName() const { return model().SelFontName(); }
 float RichTextEditor::SelFontSize() const { return model().SelFontSize(); }
 int RichTextEditor::SelAlignment() const { return model().SelAlignment(); }
+std::string RichTextEditor::selLink() const { return model().selLink(); }
+bool RichTextEditor::selSuperscript() const { return model().selSuperscript(); }
+bool RichTextEditor::selSubscript() const { return model().selSubscript(); }
+bool RichTextEditor::selStrikethrough() const { return model().selStrikethrough(); }
 std::string RichTextEditor::SelRTF() const { return model().SelRTF(); }
 std::string RichTextEditor::TextRTF() const { return model().TextRTF(); }
 const html::RichText& RichTextEditor::richText() const { return model().document(); }

@@ -54,6 +54,10 @@ public:
     float SelFontSize() const override;
     int SelAlignment() const override;
     void setSelAlignment(int alignment) override;
+    std::string selLink() const override;
+    bool selSuperscript() const override;
+    bool selSubscript() const override;
+    bool selStrikethrough() const override;
     std::string SelRTF() const override;
     std::string TextRTF() const override;
     html::Status setTextRTF(std::string_view rtf) override;

@@ -19,6 +19,16 @@ QTextCharFormat toQtFormat(const html::CharFormat& format)
     q.setFontItalic(format.italic);
     q.setFontUnderline(format.underline);
     q.setProperty(kCharsetProperty, format.charset);
+    switch (format.position) {
+    case html::VerticalPosition::Superscript: q.setVerticalAlignment(QTextCharFormat::AlignSuperScript); break;
+    case html::VerticalPosition::Subscript: q.setVerticalAlignment(QTextCharFormat::AlignSubScript); break;
+    case html::VerticalPosition::Baseline: q.setVerticalAlignment(QTextCharFormat::AlignNormal); break;
+    }
+    q.setFontStrikeOut(format.strike);
+    if (!format.link.empty()) {
+        q.setAnchor(true);
+        q.setAnchorHref(QString::fromStdString(format.link));
+    }
     return q;
 }
 
@@ -52,6 +62,17 @@ html::CharFormat fromQtFormat(const QTextCharFormat& q, const html::CharFormat& 
     if (q.hasProperty(kCharsetProperty)) {
         f.charset = q.intProperty(kCharsetProperty);
     }
+    if (q.hasProperty(QTextFormat::TextVerticalAlignment)) {
+        const auto v = q.verticalAlignment();
+        f.position = v == QTextCharFormat::AlignSuperScript ? html::VerticalPosition::Superscript
+                     : v == QTextCharFormat::AlignSubScript ? html::VerticalPosition::Subscript
+                                                            : html::VerticalPosition::Baseline;
+    }
+    if (q.hasProperty(QTextFormat::FontStrikeOut)) {
+        f.strike = q.fontStrikeOut();
+    }
+    // A link is never inherited: text outside an anchor is in none.
+    f.link = q.isAnchor() ? q.anchorHref().toStdString() : std::string();
     return f;
 }
 

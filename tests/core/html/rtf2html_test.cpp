@@ -84,12 +84,52 @@ const Case kCases[] = {
     {"Charset134TwoByteEscapes", "a\\f2\\'d6\\'d0\\f0 b", false,
      kLeft + kArial + "a</span>" + kSimSun + "&#20013;</span>" + kArial + "b<br>" + kEnd, 1},
     {"UnicodeEscape", "a\\u945?b", false, plainRun("a&#945;b<br>"), 1},
-    {"ForeignCharactersInARow", "\\u945?\\u946?", false, plainRun("&#945;&#946;<br>"), 2},
+    // One "caractère étranger" box per conversion, however many such characters.
+    {"ForeignCharactersInARow", "\\u945?\\u946?", false, plainRun("&#945;&#946;<br>"), 1},
+    {"RussianWordWarnsOnce", "\\u1052?\\u1080?\\u1088? \\u1084?\\u1080?\\u1088?", false,
+     plainRun("&#1052;&#1080;&#1088; &#1084;&#1080;&#1088;<br>"), 1},
+    {"HiddenTextIsNotMailed", "a{\\v secret}b", false, plainRun("ab<br>"), 0},
+    {"HyperlinkField", "{\\field{\\*\\fldinst HYPERLINK \"https://a.fr/?a=1&b=<2>\"}{\\fldrslt site}}", false,
+     plainRun(R"(<a href="https://a.fr/?a=1&amp;b=&lt;2&gt;" target="_blank">site</a><br>)"), 0},
+    {"HyperlinkFieldMailto", "{\\field{\\*\\fldinst {HYPERLINK \"MailTo:a@b.fr\" }}{\\fldrslt {a@b.fr}}} x", false,
+     plainRun(R"(<a href="MailTo:a@b.fr" target="_blank">a@b.fr</a> x<br>)"), 0},
+    {"HyperlinkFieldOtherSchemeRefused", "{\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}{\\fldrslt site}}",
+     false, plainRun("site<br>"), 0},
+    {"HyperlinkFieldBookmarkRefused", "{\\field{\\*\\fldinst HYPERLINK \\\\l \"top\"}{\\fldrslt site}}", false,
+     plainRun("site<br>"), 0},
+    {"HyperlinkFieldAroundBold", "{\\field{\\*\\fldinst HYPERLINK \"http://a.fr\"}{\\fldrslt a\\b b}}c", false,
+     plainRun(R"(<a href="http://a.fr" target="_blank">a</a><b><a href="http://a.fr" target="_blank">b</a></b>c<br>)"),
+     0},
+    {"Superscript", "x\\super 2\\nosupersub  y", false, plainRun("x<sup>2</sup> y<br>"), 0},
+    {"Subscript", "H\\sub 2\\nosupersub O", false, plainRun("H<sub>2</sub>O<br>"), 0},
+    {"Strikethrough", "\\strike a\\strike0 b", false, plainRun("<s>a</s>b<br>"), 0},
+    {"SuperscriptInsideBold", "\\b x\\super 2", false, plainRun("<b>x<sup>2</sup><br></b>"), 0},
+    {"StruckLink", "\\strike{\\field{\\*\\fldinst HYPERLINK \"http://a.fr\"}{\\fldrslt a}}b", false,
+     plainRun(R"(<s><a href="http://a.fr" target="_blank">a</a></s><s>b</s><br>)"), 0},
+    {"TableCellsStaySeparate", "{\\trowd a\\cell b\\cell\\row}c", false, plainRun("a&emsp;b<br>c<br>"), 0},
+    {"HyperlinkFieldQuoteInAddress", "{\\field{\\*\\fldinst HYPERLINK \"http://a.fr/\\\\\"x\"}{\\fldrslt s}}", false,
+     plainRun(R"(<a href="http://a.fr/&quot;x" target="_blank">s</a><br>)"), 0},
     {"CharacterBeyondBmp", "a\\u-10179?\\u-8704?b", false, plainRun("a&#128512;b<br>"), 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rtf2HtmlCase, ::testing::ValuesIn(kCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// An underlined LABEL<ADDRESS> is a link wherever an earlier underline
+// stands: the distance to it must not matter.
+TEST(Rtf2Html, UnderlinedLinkWhateverTheDistanceToAnEarlierUnderline) {
+  for (int distance : {0, 1, 50, 100, 150, 400}) {
+    RichTextDocument doc = documentFrom(
+        rtfDoc("\\ul x\\ulnone  " + std::string(std::size_t(distance), 'y') +
+               "\\ul site<http://a.fr>\\ulnone  end"));
+    RecordingSink sink;
+    bool warn = false;
+    EXPECT_EQ(Rtf2Html(doc, warn, false, sink),
+              plainRun("<u>x</u> " + std::string(std::size_t(distance), 'y') +
+                       R"(<u><a href="http://a.fr" target="_blank">site</a></u> end<br>)"))
+        << "distance " << distance;
+  }
+}
 
 TEST(Rtf2Html, PictureWarningClearsTheCallersFlag) {
   RichTextDocument doc = documentFrom(rtfDoc("{\\pict\\pngblip 00}"));
@@ -124,7 +164,7 @@ TEST(Rtf2Html, ForeignCharacterMessages) {
   const std::string html = Rtf2Html(greek, warn, false, greekSink);
   EXPECT_NE(html.find("&#945;"), std::string::npos) << html;   // decoded with its own code page
   EXPECT_NE(html.find("&#946;"), std::string::npos) << html;
-  ASSERT_EQ(greekSink.messages.size(), 2u);
+  ASSERT_EQ(greekSink.messages.size(), 1u);   // one box for both characters
   EXPECT_EQ(greekSink.messages[0].text.rfind("caract\xC3\xA8re \xC3\xA9tranger : \r\n{\\rtf1", 0), 0u);
   EXPECT_EQ(greekSink.messages[0].icon, MessageIcon::None);
 }

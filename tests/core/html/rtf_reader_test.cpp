@@ -99,9 +99,82 @@ const Case kTextCases[] = {
     {"HugeNumbers", "{\\rtf1\\fs99999999999999999999 a\\u99999999999 \\cf-99999999999 b}", "a\xEF\xBF\xBF" "b"},
     {"HugeBinIsBounded", "{\\rtf1 a\\bin99999999999 xyz}", "a"},
     {"ControlCharactersAreNotLineEnds", "{\\rtf1 a\\'0d\\'0ab\\u10?c}", "abc"},
+    // A lead byte of the font's double-byte code page takes the next byte,
+    // escaped or written as a plain character, as its trail.
+    {"ShiftJisTrailAsPlainCharacter",
+     "{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1\\'81A\\'90^\\'83e\\'83X\\'83g}",
+     "\xE3\x80\x81\xE7\x9C\x9F\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"},
+    {"ShiftJisTrailAsEscapedBackslash", "{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1\\'95\\\\x}",
+     "\xE8\xA1\xA8x"},
+    {"Big5TrailAsPlainCharacter", "{\\rtf1{\\fonttbl{\\f1\\fcharset136 MingLiU;}}\\f1\\'a7A\\'a6n}",
+     "\xE4\xBD\xA0\xE5\xA5\xBD"},
+    {"SingleByteCodePageKeepsPlainCharacters", "{\\rtf1\\ansi\\ansicpg1251 \\'c0A}", "\xD0\x90" "A"},
+    {"HiddenTextLeftOut", "{\\rtf1 a{\\v secret}b\\v hidden\\v0 c}", "abc"},
+    {"HiddenParagraphMarkLeftOut", "{\\rtf1 a\\par{\\v hidden\\par}b}", "a\r\nb"},
+    {"SymbolFontBytesAndLetters",
+     "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f1\\'b7\\tab ab\\u61623?\\f0 ab}",
+     "\xE2\x80\xA2\t\xCE\xB1\xCE\xB2\xE2\x80\xA2" "ab"},
+    {"LibreOfficeListBullet",
+     "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f5\\fnil\\fcharset2 Symbol;}{\\f6\\fnil\\fcharset2 OpenSymbol;}}"
+     "{\\listtext\\pard\\plain \\rtlch\\af6 \\ltrch\\hich\\af5\\loch\\f5 \\u61623\\'3f\\tab}one\\par"
+     "{\\listtext\\pard\\plain \\rtlch\\af5 \\ltrch\\hich\\af6\\loch\\f6 \\u61623\\'3f\\tab}two}",
+     "\xE2\x80\xA2\tone\r\n\xE2\x80\xA2\ttwo"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfReaderText, ::testing::ValuesIn(kTextCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Associated character properties govern the characters of their script:
+// \dbch for Chinese, Japanese and Korean, \rtlch for Arabic and Hebrew.
+struct FormatCase {
+  const char* name;
+  std::string rtf;
+  std::string needle;   // UTF-8: the character whose format is checked
+  bool bold, italic;
+  int halfPoints;
+  const char* fontName;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class RtfReaderFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(RtfReaderFormat, AppliesTheScriptsProperties) {
+  const FormatCase& c = GetParam();
+  auto read = readRtf(
+      "{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset134 SimSun;}"
+      "{\\f2\\fnil\\fcharset178 Arabic Typesetting;}}\\pard\\plain \\rtlch\\af2\\afs28 \\ltrch"
+      "\\loch\\f0\\fs24\\dbch\\af1 " + c.rtf + "}");
+  ASSERT_TRUE(read.ok());
+  const RichText& doc = read.value();
+  const CharFormat& f = doc.format(at(doc, c.needle));
+  EXPECT_EQ(f.bold, c.bold);
+  EXPECT_EQ(f.italic, c.italic);
+  EXPECT_EQ(f.halfPoints, c.halfPoints);
+  EXPECT_EQ(f.fontName, c.fontName);
+}
+
+const FormatCase kFormatCases[] = {
+    {"ChineseBoldUnderDbch", "{\\dbch\\ab\\dbch \\u20320?\\u22909?}x", "\xE4\xBD\xA0", true, false, 24, "SimSun"},
+    {"ChineseSizeUnderDbch", "{\\dbch\\afs36 \\u20320?}", "\xE4\xBD\xA0", false, false, 36, "SimSun"},
+    {"ChineseFullWidthPunctuation", "{\\dbch\\ab \\u65281?}", "\xEF\xBC\x81", true, false, 24, "SimSun"},
+    {"LatinUnaffectedByDbch", "{\\dbch\\ab\\afs36 \\u20320?x}", "x", false, false, 24, "Arial"},
+    {"ChineseFollowsPlainBoldWithoutAssociated", "\\b \\u20320?", "\xE4\xBD\xA0", true, false, 24, "SimSun"},
+    {"ArabicBoldItalicUnderRtlch", "{\\ltrch \\rtlch\\ab\\ai \\u1605?\\u1585?}", "\xD9\x85", true, true, 28,
+     "Arabic Typesetting"},
+    {"HebrewBoldUnderRtlch", "{\\rtlch\\ab \\u1513?}", "\xD7\xA9", true, false, 28, "Arabic Typesetting"},
+    {"LatinUnaffectedByRtlch", "{\\rtlch\\ab\\ai x}", "x", false, false, 24, "Arial"},
+    {"PunctuationOfARightToLeftRun", "{\\ltrch \\rtlch\\ab \\u1605?: x}", ":", true, false, 28,
+     "Arabic Typesetting"},
+    {"PunctuationOfALatinRun", "{\\rtlch\\ab \\u1605?}{\\loch :}", ":", false, false, 24, "Arial"},
+    {"ArabicFontUnderRtlch", "{\\rtlch\\af0\\afs20 \\u1605?}", "\xD9\x85", false, false, 20, "Arial"},
+    {"AssociatedBoldSwitchedOff", "{\\rtlch\\ab \\u1605?{\\rtlch\\ab0 \\u1585?}}", "\xD8\xB1", false, false, 28,
+     "Arabic Typesetting"},
+    {"PlainResetsAssociated", "{\\dbch\\ab \\plain \\u20320?}", "\xE4\xBD\xA0", false, false, 24, "Arial"},
+    {"LatinBoldUnderLoch", "{\\loch\\ab x}", "x", true, false, 24, "Arial"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RtfReaderFormat, ::testing::ValuesIn(kFormatCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(RtfReader, RefusesWhatIsNotRtf) {

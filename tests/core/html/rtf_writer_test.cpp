@@ -35,9 +35,10 @@ TEST(RtfWriter, RoundTripOfAWordProcessorDocument) {
 TEST(RtfWriter, RoundTripOfEveryFeature) {
   RichText doc;
   CharFormat arial;
-  CharFormat sim{"SimSun", 134, 21, 0x0000FF, true, false, true};
-  CharFormat greek{"Greek \xCE\xB1", 161, 24, 0x00FF00, false, true, false};
-  CharFormat odd{"Odd", 0, 20, 0x123456, true, true, true};
+  CharFormat sim{"SimSun", 134, 21, 0x0000FF, true, false, true, {}, VerticalPosition::Superscript, true};
+  CharFormat greek{"Greek \xCE\xB1", 161, 24, 0x00FF00, false, true, false, {}, VerticalPosition::Subscript,
+                   false};
+  CharFormat odd{"Odd", 0, 20, 0x123456, true, true, true, {}, VerticalPosition::Baseline, false};
   const auto a = doc.intern(arial), s = doc.intern(sim), g = doc.intern(greek), o = doc.intern(odd);
   doc.append(u"Plain {braces} \\ back\tslash \u00e9\u20ac", a, Alignment::Left);
   doc.append(u"\u4e2d\u6587 \u00e9", s, Alignment::Left);   // GB2312 bytes, then \u
@@ -51,6 +52,25 @@ TEST(RtfWriter, RoundTripOfEveryFeature) {
   doc.appendLineEnd(a, Alignment::Left);   // the text itself ends with a line end
   expectRoundTrip(doc);
   expectRoundTrip(RichText{});
+}
+
+// A hyperlink is written as a field around its text; the formatting inside
+// the field must not leak into the text after it.
+TEST(RtfWriter, RoundTripOfLinks) {
+  RichText doc;
+  CharFormat plain, link, boldLink;
+  link.link = "https://a.fr/\xC3\xA9t\xC3\xA9?q=\"x\"&r=\\{}";
+  link.underline = true;
+  boldLink = link;
+  boldLink.bold = true;
+  const auto p = doc.intern(plain), l = doc.intern(link), b = doc.intern(boldLink);
+  doc.append(u"a", l, Alignment::Left);
+  doc.append(u"b", b, Alignment::Left);
+  doc.appendLineEnd(p, Alignment::Left);
+  doc.append(u"c\u4e2d", l, Alignment::Left);
+  doc.append(u"d", p, Alignment::Left);
+  expectRoundTrip(doc);
+  EXPECT_TRUE(has(writeRtf(doc), "{\\field{\\*\\fldinst HYPERLINK \"https://a.fr/")) << writeRtf(doc);
 }
 
 TEST(RtfWriter, WritesWhatARichEditControlWrites) {

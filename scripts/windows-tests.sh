@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # Cross-builds the portable core and its tests for Windows (mingw-w64) in
 # build-win/ and runs them under Wine, headless, in a Wine prefix made for
-# this run under build-win/. Extra arguments go to ctest (-L registry...).
+# this run under build-win/. Extra arguments go to ctest (-L registry...);
+# with --if-installed first, it does nothing when mingw-w64 or Wine is missing
+# (scripts/deps.sh windows installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = --if-installed ]; then
+  shift
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
+     ! { command -v wine64 || command -v wine || test -x /usr/lib/wine/wine64; } >/dev/null; then
+    echo "Windows : mingw-w64 ou Wine absent, tests Windows non lancés (scripts/deps.sh windows)"
+    exit 0
+  fi
+fi
 root="$PWD"
 build="$root/build-win"
 

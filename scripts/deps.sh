@@ -4,6 +4,7 @@
 #   scripts/deps.sh            build + run the program
 #   scripts/deps.sh test       ... and what the tests need
 #   scripts/deps.sh bench      ... and the tools the benchmarks compare against
+#   scripts/deps.sh windows    ... and the Windows cross build, tested under Wine
 set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libvips-dev
@@ -18,6 +19,7 @@ test=(xvfb xauth x11-apps xcompmgr xdotool imagemagick python3 python3-aiosmtpd
 bench=(hyperfine libvips-tools libjpeg-turbo-progs libspng-dev libpng-dev unrtf
        pandoc curl time libbenchmark-dev python3-aiosmtpd openssl)
 fuzz=(clang libclang-rt-14-dev)
+windows=(g++-mingw-w64-x86-64-posix wine64 googletest libz-mingw-w64-dev)
 
 want=("${build[@]}")
 for group in "$@"; do
@@ -25,6 +27,7 @@ for group in "$@"; do
     test) want+=("${test[@]}") ;;
     bench) want+=("${bench[@]}") ;;
     fuzz) want+=("${fuzz[@]}") ;;
+    windows) want+=("${windows[@]}") ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -15,11 +15,6 @@ namespace ambrelo::app {
 
 namespace {
 
-std::string trimTrailingSeparators(std::string dir) {
-    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
-    return dir;
-}
-
 #ifdef _WIN32
 std::string shellFolder(int csidl) {
     char buffer[MAX_PATH] = {};
@@ -27,6 +22,11 @@ std::string shellFolder(int csidl) {
     return buffer;
 }
 #else
+std::string trimTrailingSeparators(std::string dir) {
+    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    return dir;
+}
+
 // An XDG base folder: the variable when it holds an absolute path, else
 // $HOME/<fallback>.
 std::string xdgFolder(const char* variable, const char* fallback) {

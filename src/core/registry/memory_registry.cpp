@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/app/paths.h"
+#include "core/app/cp1252.h"
 
 namespace ambrelo::registry {
 
@@ -23,12 +23,26 @@ std::vector<std::string> levelsOf(const std::string& path) {
     return levels;
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-    return app::lowerAscii(a) == app::lowerAscii(b);
+// Names reach the registry through the ANSI code page and are compared
+// there without regard to case, accented letters included: a name is
+// folded to its upper-case Windows-1252 spelling (as UTF-8, so that folded
+// names order by code point as the registry orders them).
+std::string foldName(const std::string& name) {
+    std::string bytes = app::utf8ToCp1252(name);
+    for (char& c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) c = char(b - 0x20);
+        else if (b == 0x9A || b == 0x9C || b == 0x9E) c = char(b - 0x10);  // š œ ž
+        else if (b == 0xFF) c = char(0x9F);                                 // ÿ
+    }
+    return app::cp1252ToUtf8(bytes);
 }
 
+bool sameName(const std::string& a, const std::string& b) { return foldName(a) == foldName(b); }
+
+// Buffers count characters of the ANSI code page, not UTF-8 bytes.
 long nameAt(const std::string& name, std::size_t bufferChars, std::string& out) {
-    if (name.size() + 1 > bufferChars) return kErrorMoreData;
+    if (app::utf8ToCp1252(name).size() + 1 > bufferChars) return kErrorMoreData;
     out = name;
     return kErrorSuccess;
 }
@@ -47,9 +61,14 @@ std::shared_ptr<MemoryRegistry::Key> MemoryRegistry::child(Key& key, const std::
         if (sameName(sub->name, name)) return sub;
     }
     if (!create) return nullptr;
-    key.subKeys.push_back(std::make_shared<Key>());
-    key.subKeys.back()->name = name;
-    return key.subKeys.back();
+    // Sub keys are kept, and so enumerated, in the registry's order: by name,
+    // without regard to case.
+    const std::string folded = foldName(name);
+    const auto at = std::find_if(key.subKeys.begin(), key.subKeys.end(),
+                                 [&](const auto& sub) { return foldName(sub->name) > folded; });
+    auto added = *key.subKeys.insert(at, std::make_shared<Key>());
+    added->name = name;
+    return added;
 }
 
 std::shared_ptr<MemoryRegistry::Key> MemoryRegistry::walk(std::uint32_t root, const std::string& path,
@@ -91,12 +110,13 @@ void MemoryRegistry::putText(std::uint32_t root, const std::string& path, const 
 
 void MemoryRegistry::failQuery(std::uint32_t root, const std::string& path, const std::string& name,
                                long code) {
-    if (const auto key = walk(root, path, true)) key->queryErrors[app::lowerAscii(name)] = code;
+    if (const auto key = walk(root, path, true)) key->queryErrors[foldName(name)] = code;
 }
 
 long MemoryRegistry::openKey(std::uint32_t root, const std::string& path, std::uint32_t access,
                              RegHandle& handle) {
     if (!isPredefinedRoot(root)) return kErrorInvalidHandle;
+    if (!path.empty() && path.front() == '\\') return kErrorBadPathname;
     const auto key = walk(root, path, false);
     if (!key) return kErrorFileNotFound;
     handle = m_nextHandle++;
@@ -112,7 +132,7 @@ long MemoryRegistry::queryValue(RegHandle handle, const std::string& name, RegDa
     const OpenKey* open = find(handle);
     if (!open) return kErrorInvalidHandle;
     if (!(open->access & kKeyQueryValue)) return kErrorAccessDenied;
-    const auto error = open->key->queryErrors.find(app::lowerAscii(name));
+    const auto error = open->key->queryErrors.find(foldName(name));
     if (error != open->key->queryErrors.end()) return error->second;
     const auto* value = valueOf(*open->key, name);
     if (!value) return kErrorFileNotFound;

@@ -5,6 +5,7 @@
 
 #include "core/mail/word_import.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -151,8 +152,16 @@ TEST_F(WordImport, DamagedWordDocumentFails) {
     requireLibreOffice();
     if (HasFatalFailure() || IsSkipped()) return;
     std::string damaged = slurp(s_document);
-    ASSERT_GT(damaged.size(), 4096U);
-    damaged.replace(1024, 3072, 3072, 'A');  // the header and the stream names stay
+    // The first sector of the allocation table (named at offset 76 of the
+    // header) is overwritten: the header and the stream names stay, but no
+    // stream can be followed. Where that sector lies depends on the fonts
+    // LibreOffice found when it wrote the fixture, hence the lookup.
+    ASSERT_GT(damaged.size(), 1024U);
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(damaged[i])); };
+    const std::uint32_t fatSector = byte(76) | byte(77) << 8 | byte(78) << 16 | byte(79) << 24;
+    const std::size_t at = (static_cast<std::size_t>(fatSector) + 1) * 512;
+    ASSERT_LE(at + 512, damaged.size());
+    damaged.replace(at, 512, 512, 'A');
     spit(dir / "damaged.doc", damaged);
     expectError(importWordDocument(dir / "damaged.doc", options(s_soffice)), kWordConversionFailed, "damaged");
     EXPECT_TRUE(isEmptyFolder(work.path()));

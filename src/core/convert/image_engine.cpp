@@ -10,6 +10,7 @@
 
 #include "core/app/paths.h"
 #include "core/convert/format_filter.h"
+#include "core/convert/heif_orientation.h"
 #include "core/convert/stream_end.h"
 #include "core/convert/raw_developer.h"
 #include "core/convert/vips_ops.h"
@@ -77,6 +78,7 @@ struct ImageEngine::State {
     Result<void> adoptDecoded(vips::ImagePtr image);
     bool openRawPreview();
     void imposeOrientation(VipsImage* image) const;
+    int heifExifOrientation(VipsImage* header) const;
     Result<vips::ImagePtr> render(int targetWidth, int targetHeight) const;
     Result<vips::ImagePtr> renderSource(int targetWidth, int targetHeight) const;
     Result<vips::ImagePtr> renderRaw(int targetWidth, int targetHeight) const;
@@ -99,6 +101,7 @@ Result<void> ImageEngine::State::openSource(const std::string& ext) {
     endsEarly = StreamEndsEarly(bytes.data(), bytes.size());
     storedWidth = image->Xsize;
     storedHeight = image->Ysize;
+    if (loader.find("heif") != std::string::npos && orientation == 0) orientation = heifExifOrientation(image);
     const bool swaps = orientation > 0 ? orientation >= 5 : vips_image_get_orientation_swap(image);
     quarterTurn = on(EngineOption::AutoRotate) && swaps;
     width = quarterTurn ? storedHeight : storedWidth;
@@ -138,6 +141,20 @@ Result<void> ImageEngine::State::adoptDecoded(vips::ImagePtr image) {
 // `image` must be one that nothing else uses yet (fresh from an operation).
 void ImageEngine::State::imposeOrientation(VipsImage* image) const {
     if (orientation > 0) vips_image_set_int(image, VIPS_META_ORIENTATION, orientation);
+}
+
+// The EXIF turn of a HEIF picture that has no turn of its own (see
+// heif_orientation.h), or 0.
+int ImageEngine::State::heifExifOrientation(VipsImage* header) const {
+    if (HeifHasTransformBoxes(bytes.data(), bytes.size())) return 0;
+    const void* exif = nullptr;
+    std::size_t size = 0;
+    if (!vips_image_get_typeof(header, VIPS_META_EXIF_NAME) ||
+        vips_image_get_blob(header, VIPS_META_EXIF_NAME, &exif, &size) != 0) {
+        vips_error_clear();
+        return 0;
+    }
+    return ExifOrientation(static_cast<const unsigned char*>(exif), size);
 }
 
 // Swaps a camera raw source for the preview the camera stored in it: far

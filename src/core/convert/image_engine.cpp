@@ -9,8 +9,13 @@
 #include <optional>
 
 #include "core/app/paths.h"
+#include "core/convert/decode_budget.h"
+#include "core/convert/decode_estimate.h"
+#include "core/convert/decoder_policy.h"
 #include "core/convert/format_filter.h"
 #include "core/convert/heif_orientation.h"
+#include "core/convert/magick_header.h"
+#include "core/convert/magick_limits.h"
 #include "core/convert/stream_end.h"
 #include "core/convert/raw_developer.h"
 #include "core/convert/vips_ops.h"
@@ -71,10 +76,12 @@ struct ImageEngine::State {
     int width = 0;  // current upright size
     int height = 0;
     vips::ImagePtr pixels;  // computed image (after Resample or Save)
+    DecodeBudget::Reservation reservation;  // the decode's share of memory
 
     bool on(EngineOption option) const { return options[static_cast<std::size_t>(option)]; }
     Result<void> openSource(const std::string& ext);
-    Result<void> decodeWithMagick(const std::string& ext);
+    Result<void> decodeWithMagick(const std::string& ext, std::string_view coder);
+    Result<void> reserve(std::uint64_t decodeBytes);
     Result<void> adoptDecoded(vips::ImagePtr image);
     bool openRawPreview();
     void imposeOrientation(VipsImage* image) const;
@@ -87,15 +94,29 @@ struct ImageEngine::State {
 Result<void> ImageEngine::State::openSource(const std::string& ext) {
     vips::SourcePtr source = vips::memorySource(bytes);
     // A class name such as "VipsForeignLoadJpegSource".
-    const std::string loader = app::lowerAscii(vips::findLoader(source.get()));
-    if (loader.empty() || loader.find("magick") != std::string::npos) {
-        Result<void> decoded = decodeWithMagick(ext);
-        if (!decoded && loader.empty()) return makeError(kEngineUnknownFormat, decoded.error().message);
+    const std::string loaderName = vips::findLoader(source.get());
+    const std::string loader = app::lowerAscii(loaderName);
+    // Only the decoders of the format the name announces: the content alone
+    // must not pick the SVG renderer for a ".png".
+    if (!IsLoaderAllowed(ext, loaderName)) {
+        const std::string_view coder = MagickCoderOf(ext);
+        if (coder.empty()) {
+            return makeError(kEngineUnknownFormat, loader.empty() ? "format non reconnu"
+                                                                  : "le contenu n'est pas une image ." + ext);
+        }
+        Result<void> decoded = decodeWithMagick(ext, coder);
+        if (!decoded && loader.empty() && decoded.error().code == kEngineDecodeFailed) {
+            return makeError(kEngineUnknownFormat, decoded.error().message);
+        }
         return decoded;
     }
     Result<vips::ImagePtr> header = vips::open(source.get(), false, 1, strict);
     if (!header) return header.error();
     VipsImage* image = header->get();
+    if (Result<void> reserved = reserve(DecodeMemoryEstimate(loaderName, image, bytes.data(), bytes.size()));
+        !reserved) {
+        return reserved;
+    }
     kind = Kind::Source;
     isJpeg = loader.find("jpeg") != std::string::npos;
     endsEarly = StreamEndsEarly(bytes.data(), bytes.size());
@@ -109,10 +130,40 @@ Result<void> ImageEngine::State::openSource(const std::string& ext) {
     return {};
 }
 
-Result<void> ImageEngine::State::decodeWithMagick(const std::string& ext) {
-    Result<vips::ImagePtr> decoded = vips::openWithMagick(bytes, ext);
+Result<void> ImageEngine::State::decodeWithMagick(const std::string& ext, std::string_view coder) {
+    // ImageMagick takes the picture's memory while it reads the header: the
+    // size a header declares is checked, and reserved, before.
+    if (const auto declared = MagickDeclaredSize(ext, bytes.data(), bytes.size())) {
+        const auto [declaredWidth, declaredHeight] = *declared;
+        if (declaredWidth * declaredHeight > kMaxImagePixels ||
+            ExceedsMagickLimits(declaredWidth, declaredHeight)) {
+            return makeError(kEngineImageTooLarge, "image trop grande");
+        }
+        Result<void> reserved = reserve(MagickDecodeMemoryEstimate(declaredWidth, declaredHeight, 4, 2));
+        if (!reserved) return reserved;
+    }
+    auto admit = [this](VipsImage* header) -> Result<void> {
+        const long long decodedWidth = header->Xsize;
+        const long long decodedHeight = header->Ysize;
+        if (decodedWidth * decodedHeight > kMaxImagePixels || ExceedsMagickLimits(decodedWidth, decodedHeight)) {
+            return makeError(kEngineImageTooLarge, "image trop grande");
+        }
+        if (reservation.bytes() > 0) return {};
+        return reserve(MagickDecodeMemoryEstimate(decodedWidth, decodedHeight, header->Bands,
+                                                  vips_format_sizeof(header->BandFmt)));
+    };
+    Result<vips::ImagePtr> decoded = vips::openWithMagick(bytes, ext, coder, admit);
     if (!decoded) return decoded.error();
     return adoptDecoded(std::move(*decoded));
+}
+
+// Waits for room in the process's decoding budget, and keeps it until the
+// image is released.
+Result<void> ImageEngine::State::reserve(std::uint64_t decodeBytes) {
+    Result<DecodeBudget::Reservation> reserved = DecodeBudget::process().reserve(decodeBytes);
+    if (!reserved) return reserved.error();
+    reservation = std::move(*reserved);
+    return {};
 }
 
 // Makes fully decoded pixels the current image, in sRGB and upright.
@@ -260,7 +311,9 @@ bool ImageEngine::Init() {
     static std::once_flag once;
     static bool ready = false;
     std::call_once(once, [] {
+        LimitImageMagickResources();  // before ImageMagick starts, should main not have done it
         ready = vips_init("ambrelo") == 0;
+        if (ready) BlockUnneededLoaders();
         // Every file of a batch is different: caching operations would only
         // hold on to memory.
         if (ready) vips_cache_set_max(0);
@@ -410,6 +463,7 @@ void ImageEngine::Release() {
     s.kind = State::Kind::None;
     s.bytes = {};
     s.pixels.reset();
+    s.reservation.release();
     s.isJpeg = false;
     s.endsEarly = false;
     s.quarterTurn = false;

@@ -38,7 +38,8 @@ namespace {
 // "IMG_web.HEIC" -> "IMG_web.jpg": the name already marks a copy, only the
 // format changes.
 std::string withJpegExtension(std::string name, std::string_view extAsWritten) {
-    const std::string dotExt = "." + std::string(extAsWritten);
+    std::string dotExt(1, '.');
+    dotExt.append(extAsWritten);
     if (name.size() > dotExt.size() && name.ends_with(dotExt)) name.resize(name.size() - dotExt.size());
     return name + ".jpg";
 }

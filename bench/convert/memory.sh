@@ -27,13 +27,12 @@ make_inputs() {
   # A few hundred bytes of SVG: a blur over the whole declared surface.
   [ -f blur.png ] || printf '%s' '<svg xmlns="http://www.w3.org/2000/svg" width="16000" height="16000"><filter id="f"><feGaussianBlur stdDeviation="200"/></filter><rect width="16000" height="16000" filter="url(#f)"/></svg>' > blur.png
   if [ ! -f interlaced.png ]; then
-    vips gaussnoise noise.v 16384 16384 --mean 128 --sigma 1
-    vips colourspace noise.v grey.v b-w
-    vips cast grey.v grey8.v uchar
-    vips bandjoin "grey8.v grey8.v grey8.v" rgb.v
-    vips copy rgb.v rgb3.v --interpretation srgb
-    vips pngsave rgb3.v interlaced.png --interlace --compression 1
-    rm -f noise.v grey.v grey8.v rgb.v rgb3.v
+    # Smooth shapes, as a scan or a rendering: a file of some tens of MB.
+    vips perlin shapes.v 16384 16384 --cell-size 512 --uchar
+    vips bandjoin "shapes.v shapes.v shapes.v" rgb.v
+    vips copy rgb.v srgb.v --interpretation srgb
+    vips pngsave srgb.v interlaced.png --interlace --compression 6
+    rm -f shapes.v rgb.v srgb.v
   fi
   if [ ! -f progressive.jpg ]; then
     vips black black.v 16000 16000 --bands 3

@@ -126,7 +126,8 @@ std::uint64_t DecodeMemoryEstimate(std::string_view loaderName, VipsImage* heade
     } else if (is("jxl")) {
         peak += wholeImage(header) + pixels * 3 * 4;  // RGB and the decoder's float planes
     }
-    return kDecodeOverhead + peak;
+    // The source stays in memory while it is decoded.
+    return kDecodeOverhead + std::uint64_t(size) + peak;
 }
 
 std::uint64_t MagickDecodeMemoryEstimate(long long width, long long height, int bands, std::size_t sampleBytes) {

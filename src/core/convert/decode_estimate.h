@@ -12,7 +12,8 @@ namespace ambrelo::convert {
 // alone. Most decoders stream a few rows at a time, but some must hold the
 // whole picture: a progressive JPEG's coefficients, an interlaced PNG,
 // HEIF/AVIF, WebP, JPEG XL, a JPEG 2000 tile, a GIF frame.
-// `loaderName` is the libvips loader's class name; `file` the source bytes.
+// `loaderName` is the libvips loader's class name; `file` the source bytes,
+// held in memory meanwhile and counted too.
 std::uint64_t DecodeMemoryEstimate(std::string_view loaderName, VipsImage* header, const unsigned char* file,
                                    std::size_t size);
 

@@ -139,7 +139,8 @@ Result<void> ImageEngine::State::decodeWithMagick(const std::string& ext, std::s
             ExceedsMagickLimits(declaredWidth, declaredHeight)) {
             return makeError(kEngineImageTooLarge, "image trop grande");
         }
-        Result<void> reserved = reserve(MagickDecodeMemoryEstimate(declaredWidth, declaredHeight, 4, 2));
+        Result<void> reserved =
+            reserve(bytes.size() + MagickDecodeMemoryEstimate(declaredWidth, declaredHeight, 4, 2));
         if (!reserved) return reserved;
     }
     auto admit = [this](VipsImage* header) -> Result<void> {
@@ -149,8 +150,8 @@ Result<void> ImageEngine::State::decodeWithMagick(const std::string& ext, std::s
             return makeError(kEngineImageTooLarge, "image trop grande");
         }
         if (reservation.bytes() > 0) return {};
-        return reserve(MagickDecodeMemoryEstimate(decodedWidth, decodedHeight, header->Bands,
-                                                  vips_format_sizeof(header->BandFmt)));
+        return reserve(bytes.size() + MagickDecodeMemoryEstimate(decodedWidth, decodedHeight, header->Bands,
+                                                                 vips_format_sizeof(header->BandFmt)));
     };
     Result<vips::ImagePtr> decoded = vips::openWithMagick(bytes, ext, coder, admit);
     if (!decoded) return decoded.error();

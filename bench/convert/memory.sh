@@ -79,7 +79,7 @@ run_case() {
   local peak
   peak=$(awk -F': ' '/Maximum resident/ {printf "%.0f", $2 / 1024}' "$report")
   local summary
-  summary=$(grep -v '^$' "$out/stdout.txt" | head -3 | tr '\n' ' ' | cut -c1-110)
+  summary=$( (grep -v "^$" "$out/stdout.txt" || true) | head -3 | tr "\n" " " | cut -c1-110)
   [ "$status" -eq 137 ] && summary="tué après ${limit} s"
   printf '| %-34s | %6s Mo | %7.1f s | %3s | %s\n' "$name" "$peak" "$(echo "$end - $start" | bc)" "$status" "$summary"
 }

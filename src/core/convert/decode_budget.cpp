@@ -1,5 +1,6 @@
 #include "core/convert/decode_budget.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/convert/image_engine.h"
@@ -31,15 +32,34 @@ DecodeBudget& DecodeBudget::process() {
     return budget;
 }
 
+namespace {
+
+Error tooLarge(std::uint64_t bytes) {
+    return makeError(kEngineImageTooLarge,
+                     "image trop grande : son décodage demanderait " + std::to_string(bytes >> 20) + " Mo de mémoire");
+}
+
+}  // namespace
+
 Result<DecodeBudget::Reservation> DecodeBudget::reserve(std::uint64_t bytes) {
-    if (bytes > m_total) {
-        return makeError(kEngineImageTooLarge, "image trop grande : son décodage demanderait " +
-                                                   std::to_string(bytes >> 20) + " Mo de mémoire");
-    }
+    if (bytes > m_total) return tooLarge(bytes);
     std::unique_lock lock(m_mutex);
     m_freed.wait(lock, [&] { return m_used + bytes <= m_total; });
     m_used += bytes;
     return Reservation(this, bytes);
+}
+
+Result<DecodeBudget::Reservation> DecodeBudget::tryReserve(std::uint64_t bytes) {
+    if (bytes > m_total) return tooLarge(bytes);
+    std::lock_guard lock(m_mutex);
+    if (m_used + bytes > m_total) return Reservation();
+    m_used += bytes;
+    return Reservation(this, bytes);
+}
+
+void DecodeBudget::waitForRoom(std::uint64_t bytes) {
+    std::unique_lock lock(m_mutex);
+    m_freed.wait(lock, [&] { return m_used + std::min(bytes, m_total) <= m_total; });
 }
 
 std::uint64_t DecodeBudget::inUse() const {

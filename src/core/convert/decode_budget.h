@@ -18,9 +18,10 @@ namespace ambrelo::convert {
 // waits for another thread while holding one, so waiting cannot deadlock.
 class DecodeBudget {
 public:
-    // Room for decoding, what the rest of the process takes (libraries,
-    // threads, copies being encoded) kept aside from 1 GB.
-    static constexpr std::uint64_t kDefaultBytes = 832ULL << 20;
+    // Room for decoding: 1 GB (954 MiB) less what the rest of the process
+    // takes (libraries, threads, the resize behind a decoder, copies being
+    // encoded), about 70 MiB when measured.
+    static constexpr std::uint64_t kDefaultBytes = 880ULL << 20;
 
     // Gives back what it holds when it goes.
     class Reservation {
@@ -33,6 +34,7 @@ public:
         ~Reservation();
 
         std::uint64_t bytes() const { return m_bytes; }
+    bool held() const { return m_budget != nullptr; }
         void release();
 
     private:
@@ -52,6 +54,12 @@ public:
     // Waits until `bytes` fit beside what is reserved, then reserves them;
     // an error (code kEngineImageTooLarge) when they exceed the whole budget.
     Result<Reservation> reserve(std::uint64_t bytes);
+    // The same without waiting: nothing (an empty reservation) when the
+    // bytes do not fit beside what is reserved now.
+    Result<Reservation> tryReserve(std::uint64_t bytes);
+    // Waits until `bytes` would fit, reserving nothing: for a caller that
+    // gives back what it holds (a source read into memory) before waiting.
+    void waitForRoom(std::uint64_t bytes);
 
     std::uint64_t total() const { return m_total; }
     std::uint64_t inUse() const;

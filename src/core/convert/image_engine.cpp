@@ -77,6 +77,8 @@ struct ImageEngine::State {
     int height = 0;
     vips::ImagePtr pixels;  // computed image (after Resample or Save)
     DecodeBudget::Reservation reservation;  // the decode's share of memory
+    bool waitOutside = false;  // see reserve()
+    std::uint64_t busyBytes = 0;
 
     bool on(EngineOption option) const { return options[static_cast<std::size_t>(option)]; }
     Result<void> openSource(const std::string& ext);
@@ -158,11 +160,19 @@ Result<void> ImageEngine::State::decodeWithMagick(const std::string& ext, std::s
     return adoptDecoded(std::move(*decoded));
 }
 
-// Waits for room in the process's decoding budget, and keeps it until the
-// image is released.
+// Takes room in the process's decoding budget, and keeps it until the image
+// is released. When the room is not there yet, either waits for it or, for a
+// load that can read its file again (waitOutside), fails with kEngineBusy so
+// that the source is not held in memory meanwhile.
 Result<void> ImageEngine::State::reserve(std::uint64_t decodeBytes) {
-    Result<DecodeBudget::Reservation> reserved = DecodeBudget::process().reserve(decodeBytes);
+    DecodeBudget& budget = DecodeBudget::process();
+    Result<DecodeBudget::Reservation> reserved = waitOutside ? budget.tryReserve(decodeBytes)
+                                                             : budget.reserve(decodeBytes);
     if (!reserved) return reserved.error();
+    if (!reserved->held()) {
+        busyBytes = decodeBytes;
+        return makeError(kEngineBusy, "mémoire occupée par une autre image");
+    }
     reservation = std::move(*reserved);
     return {};
 }
@@ -338,10 +348,19 @@ void ImageEngine::SetParameter(std::string_view name, std::string_view value) {
 }
 
 Result<void> ImageEngine::Load(const std::string& path) {
-    Release();
-    Result<std::vector<unsigned char>> bytes = readWholeFile(path);
-    if (!bytes) return bytes.error();
-    return LoadFromMemory(std::move(*bytes), app::GetExtension(app::GetFileName(path), false));
+    const std::string ext = app::GetExtension(app::GetFileName(path), false);
+    for (;;) {
+        Release();
+        Result<std::vector<unsigned char>> bytes = readWholeFile(path);
+        if (!bytes) return bytes.error();
+        m_state->waitOutside = true;
+        Result<void> loaded = LoadFromMemory(std::move(*bytes), ext);
+        m_state->waitOutside = false;
+        if (loaded || loaded.error().code != kEngineBusy) return loaded;
+        // Another heavy image is being decoded: wait for it holding nothing,
+        // not even this file, then read it again.
+        DecodeBudget::process().waitForRoom(m_state->busyBytes);
+    }
 }
 
 Result<void> ImageEngine::LoadFromMemory(std::vector<unsigned char> bytes, std::string_view extension) {

@@ -351,6 +351,11 @@ Result<void> ImageEngine::Load(const std::string& path) {
     const std::string ext = app::GetExtension(app::GetFileName(path), false);
     for (;;) {
         Release();
+        // Not even read while the heavy images being decoded leave no room
+        // for the file itself.
+        std::error_code sizeError;
+        const std::uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
+        if (!sizeError) DecodeBudget::process().waitForRoom(fileSize);
         Result<std::vector<unsigned char>> bytes = readWholeFile(path);
         if (!bytes) return bytes.error();
         m_state->waitOutside = true;

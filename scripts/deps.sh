@@ -15,7 +15,7 @@ test=(xvfb xauth x11-apps xcompmgr xdotool imagemagick python3 python3-aiosmtpd
       gir1.2-glib-2.0 libreoffice-writer-nogui fonts-dejavu-core at-spi2-core
       python3-pyatspi dpkg-dev file lintian desktop-file-utils appstream
       shared-mime-info xdg-utils libglib2.0-bin chromium fonts-noto-cjk
-      fonts-noto-core)
+      fonts-noto-core libheif-examples libavif-bin webp libjxl-tools)
 bench=(hyperfine libvips-tools libjpeg-turbo-progs libspng-dev libpng-dev unrtf
        pandoc curl time libbenchmark-dev python3-aiosmtpd openssl)
 fuzz=(clang libclang-rt-14-dev)

@@ -9,7 +9,13 @@
 #include <optional>
 
 #include "core/app/paths.h"
+#include "core/convert/decode_budget.h"
+#include "core/convert/decode_estimate.h"
+#include "core/convert/decoder_policy.h"
 #include "core/convert/format_filter.h"
+#include "core/convert/heif_orientation.h"
+#include "core/convert/magick_header.h"
+#include "core/convert/magick_limits.h"
 #include "core/convert/stream_end.h"
 #include "core/convert/raw_developer.h"
 #include "core/convert/vips_ops.h"
@@ -70,13 +76,18 @@ struct ImageEngine::State {
     int width = 0;  // current upright size
     int height = 0;
     vips::ImagePtr pixels;  // computed image (after Resample or Save)
+    DecodeBudget::Reservation reservation;  // the decode's share of memory
+    bool waitOutside = false;  // see reserve()
+    std::uint64_t busyBytes = 0;
 
     bool on(EngineOption option) const { return options[static_cast<std::size_t>(option)]; }
     Result<void> openSource(const std::string& ext);
-    Result<void> decodeWithMagick(const std::string& ext);
+    Result<void> decodeWithMagick(const std::string& ext, std::string_view coder);
+    Result<void> reserve(std::uint64_t decodeBytes);
     Result<void> adoptDecoded(vips::ImagePtr image);
     bool openRawPreview();
     void imposeOrientation(VipsImage* image) const;
+    int heifExifOrientation(VipsImage* header) const;
     Result<vips::ImagePtr> render(int targetWidth, int targetHeight) const;
     Result<vips::ImagePtr> renderSource(int targetWidth, int targetHeight) const;
     Result<vips::ImagePtr> renderRaw(int targetWidth, int targetHeight) const;
@@ -85,20 +96,35 @@ struct ImageEngine::State {
 Result<void> ImageEngine::State::openSource(const std::string& ext) {
     vips::SourcePtr source = vips::memorySource(bytes);
     // A class name such as "VipsForeignLoadJpegSource".
-    const std::string loader = app::lowerAscii(vips::findLoader(source.get()));
-    if (loader.empty() || loader.find("magick") != std::string::npos) {
-        Result<void> decoded = decodeWithMagick(ext);
-        if (!decoded && loader.empty()) return makeError(kEngineUnknownFormat, decoded.error().message);
+    const std::string loaderName = vips::findLoader(source.get());
+    const std::string loader = app::lowerAscii(loaderName);
+    // Only the decoders of the format the name announces: the content alone
+    // must not pick the SVG renderer for a ".png".
+    if (!IsLoaderAllowed(ext, loaderName)) {
+        const std::string_view coder = MagickCoderOf(ext);
+        if (coder.empty()) {
+            return makeError(kEngineUnknownFormat, loader.empty() ? "format non reconnu"
+                                                                  : "le contenu n'est pas une image ." + ext);
+        }
+        Result<void> decoded = decodeWithMagick(ext, coder);
+        if (!decoded && loader.empty() && decoded.error().code == kEngineDecodeFailed) {
+            return makeError(kEngineUnknownFormat, decoded.error().message);
+        }
         return decoded;
     }
     Result<vips::ImagePtr> header = vips::open(source.get(), false, 1, strict);
     if (!header) return header.error();
     VipsImage* image = header->get();
+    if (Result<void> reserved = reserve(DecodeMemoryEstimate(loaderName, image, bytes.data(), bytes.size()));
+        !reserved) {
+        return reserved;
+    }
     kind = Kind::Source;
     isJpeg = loader.find("jpeg") != std::string::npos;
     endsEarly = StreamEndsEarly(bytes.data(), bytes.size());
     storedWidth = image->Xsize;
     storedHeight = image->Ysize;
+    if (loader.find("heif") != std::string::npos && orientation == 0) orientation = heifExifOrientation(image);
     const bool swaps = orientation > 0 ? orientation >= 5 : vips_image_get_orientation_swap(image);
     quarterTurn = on(EngineOption::AutoRotate) && swaps;
     width = quarterTurn ? storedHeight : storedWidth;
@@ -106,10 +132,49 @@ Result<void> ImageEngine::State::openSource(const std::string& ext) {
     return {};
 }
 
-Result<void> ImageEngine::State::decodeWithMagick(const std::string& ext) {
-    Result<vips::ImagePtr> decoded = vips::openWithMagick(bytes, ext);
+Result<void> ImageEngine::State::decodeWithMagick(const std::string& ext, std::string_view coder) {
+    // ImageMagick takes the picture's memory while it reads the header: the
+    // size a header declares is checked, and reserved, before.
+    if (const auto declared = MagickDeclaredSize(ext, bytes.data(), bytes.size())) {
+        const auto [declaredWidth, declaredHeight] = *declared;
+        if (declaredWidth * declaredHeight > kMaxImagePixels ||
+            ExceedsMagickLimits(declaredWidth, declaredHeight)) {
+            return makeError(kEngineImageTooLarge, "image trop grande");
+        }
+        Result<void> reserved =
+            reserve(bytes.size() + MagickDecodeMemoryEstimate(declaredWidth, declaredHeight, 4, 2));
+        if (!reserved) return reserved;
+    }
+    auto admit = [this](VipsImage* header) -> Result<void> {
+        const long long decodedWidth = header->Xsize;
+        const long long decodedHeight = header->Ysize;
+        if (decodedWidth * decodedHeight > kMaxImagePixels || ExceedsMagickLimits(decodedWidth, decodedHeight)) {
+            return makeError(kEngineImageTooLarge, "image trop grande");
+        }
+        if (reservation.bytes() > 0) return {};
+        return reserve(bytes.size() + MagickDecodeMemoryEstimate(decodedWidth, decodedHeight, header->Bands,
+                                                                 vips_format_sizeof(header->BandFmt)));
+    };
+    Result<vips::ImagePtr> decoded = vips::openWithMagick(bytes, ext, coder, admit);
     if (!decoded) return decoded.error();
     return adoptDecoded(std::move(*decoded));
+}
+
+// Takes room in the process's decoding budget, and keeps it until the image
+// is released. When the room is not there yet, either waits for it or, for a
+// load that can read its file again (waitOutside), fails with kEngineBusy so
+// that the source is not held in memory meanwhile.
+Result<void> ImageEngine::State::reserve(std::uint64_t decodeBytes) {
+    DecodeBudget& budget = DecodeBudget::process();
+    Result<DecodeBudget::Reservation> reserved = waitOutside ? budget.tryReserve(decodeBytes)
+                                                             : budget.reserve(decodeBytes);
+    if (!reserved) return reserved.error();
+    if (!reserved->held()) {
+        busyBytes = decodeBytes;
+        return makeError(kEngineBusy, "mémoire occupée par une autre image");
+    }
+    reservation = std::move(*reserved);
+    return {};
 }
 
 // Makes fully decoded pixels the current image, in sRGB and upright.
@@ -138,6 +203,20 @@ Result<void> ImageEngine::State::adoptDecoded(vips::ImagePtr image) {
 // `image` must be one that nothing else uses yet (fresh from an operation).
 void ImageEngine::State::imposeOrientation(VipsImage* image) const {
     if (orientation > 0) vips_image_set_int(image, VIPS_META_ORIENTATION, orientation);
+}
+
+// The EXIF turn of a HEIF picture that has no turn of its own (see
+// heif_orientation.h), or 0.
+int ImageEngine::State::heifExifOrientation(VipsImage* header) const {
+    if (HeifHasTransformBoxes(bytes.data(), bytes.size())) return 0;
+    const void* exif = nullptr;
+    std::size_t size = 0;
+    if (!vips_image_get_typeof(header, VIPS_META_EXIF_NAME) ||
+        vips_image_get_blob(header, VIPS_META_EXIF_NAME, &exif, &size) != 0) {
+        vips_error_clear();
+        return 0;
+    }
+    return ExifOrientation(static_cast<const unsigned char*>(exif), size);
 }
 
 // Swaps a camera raw source for the preview the camera stored in it: far
@@ -243,7 +322,9 @@ bool ImageEngine::Init() {
     static std::once_flag once;
     static bool ready = false;
     std::call_once(once, [] {
+        LimitImageMagickResources();  // before ImageMagick starts, should main not have done it
         ready = vips_init("ambrelo") == 0;
+        if (ready) BlockUnneededLoaders();
         // Every file of a batch is different: caching operations would only
         // hold on to memory.
         if (ready) vips_cache_set_max(0);
@@ -267,10 +348,24 @@ void ImageEngine::SetParameter(std::string_view name, std::string_view value) {
 }
 
 Result<void> ImageEngine::Load(const std::string& path) {
-    Release();
-    Result<std::vector<unsigned char>> bytes = readWholeFile(path);
-    if (!bytes) return bytes.error();
-    return LoadFromMemory(std::move(*bytes), app::GetExtension(app::GetFileName(path), false));
+    const std::string ext = app::GetExtension(app::GetFileName(path), false);
+    for (;;) {
+        Release();
+        // Not even read while the heavy images being decoded leave no room
+        // for the file itself.
+        std::error_code sizeError;
+        const std::uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
+        if (!sizeError) DecodeBudget::process().waitForRoom(fileSize);
+        Result<std::vector<unsigned char>> bytes = readWholeFile(path);
+        if (!bytes) return bytes.error();
+        m_state->waitOutside = true;
+        Result<void> loaded = LoadFromMemory(std::move(*bytes), ext);
+        m_state->waitOutside = false;
+        if (loaded || loaded.error().code != kEngineBusy) return loaded;
+        // Another heavy image is being decoded: wait for it holding nothing,
+        // not even this file, then read it again.
+        DecodeBudget::process().waitForRoom(m_state->busyBytes);
+    }
 }
 
 Result<void> ImageEngine::LoadFromMemory(std::vector<unsigned char> bytes, std::string_view extension) {
@@ -393,6 +488,7 @@ void ImageEngine::Release() {
     s.kind = State::Kind::None;
     s.bytes = {};
     s.pixels.reset();
+    s.reservation.release();
     s.isJpeg = false;
     s.endsEarly = false;
     s.quarterTurn = false;

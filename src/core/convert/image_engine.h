@@ -25,6 +25,7 @@ enum EngineError {
     kEngineReadFailed = 11,    // the file shrank or failed while being read
     kEngineUnknownFormat = 12, // no decoder recognises the content
     kEngineNoPermission = 13,  // the file may not be read
+    kEngineBusy = 14,          // inside Load only: wait for memory, then read again
 };
 
 // The source is held in memory while it is converted.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/convert/magick_limits.h"
+
 namespace ambrelo::convert {
 
 namespace fs = std::filesystem;
@@ -72,6 +74,8 @@ void RemoveDeadTempFolders(const std::string& base) {
 
 const std::string& SetUpTempFolder() {
     if (!folder().empty()) return folder();
+    // ImageMagick's environment is all set here, before any thread starts.
+    LimitImageMagickResources();
     const std::string base = systemTempFolder();
     RemoveDeadTempFolders(base);
     std::string pattern = base + "/" + std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX";

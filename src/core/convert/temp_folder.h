@@ -9,7 +9,8 @@ namespace ambrelo::convert {
 // images all go there. Made once at start-up (call it from main, before any
 // thread and any image library), removed at a normal exit; folders left by
 // processes that were killed are removed at the next start. Returns the
-// folder, or the system's temporary folder when it could not be made.
+// folder, or the system's temporary folder when it could not be made. Also
+// sets ImageMagick's resource limits (LimitImageMagickResources).
 const std::string& SetUpTempFolder();
 
 // The folder SetUpTempFolder made (the system's temporary folder before).

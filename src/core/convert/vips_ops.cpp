@@ -90,7 +90,9 @@ Result<ImagePtr> open(VipsSource* source, bool isJpeg, int jpegShrink, bool stri
     return wrap(rc, out, "format non reconnu ou fichier endommagé");
 }
 
-Result<ImagePtr> openWithMagick(const std::vector<unsigned char>& bytes, std::string_view ext) {
+Result<ImagePtr> openWithMagick(const std::vector<unsigned char>& bytes, std::string_view ext,
+                                std::string_view coder,
+                                const std::function<Result<void>(VipsImage* header)>& admit) {
     // ImageMagick reads meaning into file names (frame ranges in brackets,
     // "format:" prefixes) and needs the extension for formats without a
     // signature, so it gets a private copy under a name of our making.
@@ -114,11 +116,14 @@ Result<ImagePtr> openWithMagick(const std::vector<unsigned char>& bytes, std::st
     Result<ImagePtr> result = makeError(1, "fichier temporaire impossible à écrire");
     if (written) {
         VipsImage* loaded = nullptr;
-        if (vips_magickload(path, &loaded, nullptr) != 0) {
+        // "TGA:/tmp/…": the prefix names the coder and forbids any other.
+        const std::string named = std::string(coder) + ":" + path;
+        if (vips_magickload(named.c_str(), &loaded, nullptr) != 0) {
             result = lastError("format non reconnu ou fichier endommagé");
         } else {
             ImagePtr lazy(loaded);
-            result = materialize(lazy.get());
+            Result<void> admitted = admit(lazy.get());
+            result = admitted ? materialize(lazy.get()) : Result<ImagePtr>(admitted.error());
         }
     }
     g_unlink(path);

@@ -5,6 +5,7 @@
 
 #include <vips/vips.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,8 +37,13 @@ std::string findLoader(VipsSource* source);
 // the decoder keeps what it could read.
 Result<ImagePtr> open(VipsSource* source, bool isJpeg, int jpegShrink, bool strict = false);
 
-// Decodes a file through ImageMagick, all at once.
-Result<ImagePtr> openWithMagick(const std::vector<unsigned char>& bytes, std::string_view ext);
+// Decodes a file through ImageMagick, all at once, with its coder `coder`
+// ("TGA", "PSD"...): ImageMagick never picks another from the content.
+// `admit` sees the image's header before any pixel is decoded; an error it
+// returns stops the decoding.
+Result<ImagePtr> openWithMagick(const std::vector<unsigned char>& bytes, std::string_view ext,
+                                std::string_view coder,
+                                const std::function<Result<void>(VipsImage* header)>& admit);
 
 // Wraps interleaved 8-bit pixels (copied).
 Result<ImagePtr> fromPixels(const unsigned char* data, std::size_t size, int width, int height,

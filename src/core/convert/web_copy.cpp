@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app/paths.h"
+#include "core/convert/format_filter.h"
 #include "core/convert/image_engine.h"
 #include "core/convert/name_claim.h"
 
@@ -32,9 +33,25 @@ std::pair<int, int> WebCopySize(int width, int height) {
     return withinJpegLimit(kScaleThreshold, scaledSide(height, kScaleThreshold, width));
 }
 
+namespace {
+
+// "IMG_web.HEIC" -> "IMG_web.jpg": the name already marks a copy, only the
+// format changes.
+std::string withJpegExtension(std::string name, std::string_view extAsWritten) {
+    std::string dotExt(1, '.');
+    dotExt.append(extAsWritten);
+    if (name.size() > dotExt.size() && name.ends_with(dotExt)) name.resize(name.size() - dotExt.size());
+    return name + ".jpg";
+}
+
+}  // namespace
+
 std::string WebCopyBaseName(std::string_view mFileName, std::string_view MonExtNoLCase) {
     std::string name(mFileName);
-    if (name.find(kWebMarker) != std::string::npos) return name;
+    if (name.find(kWebMarker) != std::string::npos) {
+        if (IsCopiedAsJpegOnly(app::lowerAscii(MonExtNoLCase))) return withJpegExtension(name, MonExtNoLCase);
+        return name;
+    }
     std::string dotExt(1, '.');
     dotExt.append(MonExtNoLCase);
     std::string out;

@@ -29,7 +29,9 @@ inline constexpr int kMaxJpegSide = 65500;
 std::pair<int, int> WebCopySize(int width, int height);
 
 // "IMG_0012.JPG" -> "IMG_0012_web.jpg": every "." + extension (as written,
-// exact case) becomes "_web.jpg". A name already holding "_web" is kept.
+// exact case) becomes "_web.jpg". A name already holding "_web" is kept, and
+// so is its format, except for the formats copied only as JPEG
+// (IsCopiedAsJpegOnly): "IMG_web.heic" -> "IMG_web.jpg".
 std::string WebCopyBaseName(std::string_view mFileName, std::string_view MonExtNoLCase);
 
 // The name tried at `attempt`: 0 the base name, 1 "Copie de " + base,

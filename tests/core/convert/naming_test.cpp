@@ -25,6 +25,12 @@ TEST(WebCopyName, BaseNameFollowsTheSourceName) {
         {"IMG.jpg", "jpg", "IMG_web.jpg"},
         {"été 2024.cr2", "cr2", "été 2024_web.jpg"},
         {"a.jpg.JPG", "JPG", "a.jpg_web.jpg"},    // only the extension as written
+        {"IMG_web.HEIC", "HEIC", "IMG_web.jpg"},  // these formats always give a JPEG copy
+        {"x_web.heif", "heif", "x_web.jpg"},
+        {"a.avif_web.avif", "avif", "a.avif_web.jpg"},
+        {"b_web.webp", "webp", "b_web.jpg"},
+        {"c_web.jxl", "jxl", "c_web.jpg"},
+        {"IMG_1234.HEIC", "HEIC", "IMG_1234_web.jpg"},
     };
     for (const Case& c : cases) EXPECT_EQ(WebCopyBaseName(c.file, c.ext), c.expected) << c.file;
 }

@@ -45,7 +45,47 @@ int captureFile(std::string& path) {
     return ::mkstemp(path.data());
 }
 
+void put16(std::string& out, unsigned v) {
+    out += char(v & 0xFF);
+    out += char(v >> 8);
+}
+void put32(std::string& out, unsigned v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+void putEntry(std::string& out, unsigned tag, unsigned type, unsigned count, unsigned value) {
+    put16(out, tag);
+    put16(out, type);
+    put32(out, count);
+    put32(out, value);
+}
+
 }  // namespace
+
+std::string exifBlock(unsigned orientation, bool gps) {
+    std::string tiff = "II*";
+    tiff += '\0';
+    put32(tiff, 8);
+    const unsigned entries = gps ? 2 : 1;
+    put16(tiff, entries);
+    putEntry(tiff, 0x0112, 3, 1, orientation);
+    if (gps) putEntry(tiff, 0x8825, 4, 1, 8 + 2 + 12 * entries + 4);
+    put32(tiff, 0);
+    if (gps) {
+        put16(tiff, 2);
+        putEntry(tiff, 0x0000, 1, 4, 0x00000302);  // GPSVersionID 2.3.0.0
+        putEntry(tiff, 0x0001, 2, 2, 'N');         // GPSLatitudeRef
+        put32(tiff, 0);
+    }
+    return std::string("Exif\0\0", 6) + tiff;
+}
+
+std::string withExif(const std::string& jpeg, unsigned orientation, bool gps) {
+    const std::string payload = exifBlock(orientation, gps);
+    const std::size_t length = payload.size() + 2;
+    const std::string segment = std::string("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + payload;
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
 
 int run(const std::vector<std::string>& argv) {
     const int devnull = ::open("/dev/null", O_WRONLY);

@@ -24,6 +24,12 @@ void makeImage(const std::string& path, int width, int height,
                const std::string& pattern = "gradient:red-blue",
                const std::vector<std::string>& options = {});
 
+// An EXIF block ("Exif\0\0" and a little-endian TIFF directory) holding an
+// orientation and, if asked, a GPS position (latitude reference "N").
+std::string exifBlock(unsigned orientation, bool gps);
+// The JPEG file `jpeg` with that block inserted after its start marker.
+std::string withExif(const std::string& jpeg, unsigned orientation, bool gps);
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 std::vector<std::string> listNames(const std::string& folder);  // sorted, hidden included

@@ -73,6 +73,9 @@ TEST(HeadlessProgram, Usage) {
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(contains(help.out, "Usage : ambrelo"));
     EXPECT_TRUE(contains(help.out, "Ctrl-C"));
+    for (const char* format : {"heic", "heif", "avif", "webp", "jxl"}) {
+        EXPECT_TRUE(contains(help.out, format)) << format;
+    }
 }
 
 TEST(HeadlessProgram, CtrlCStopsBetweenFiles) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app/paths.h"
+#include "core/convert/jpeg2000_header.h"
 #include "core/convert/magick_limits.h"
 
 namespace ambrelo::convert {
@@ -34,21 +35,6 @@ bool flagged(VipsImage* image, const char* name) {
         return false;
     }
     return value != 0;
-}
-
-std::uint32_t bigEndian32(const unsigned char* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-// The tile height of a JPEG 2000 codestream (its SIZ marker), or 0.
-std::uint64_t jpeg2000TileHeight(const unsigned char* file, std::size_t size) {
-    const std::size_t scan = std::min<std::size_t>(size, 4096);
-    for (std::size_t at = 0; at + 32 <= scan; ++at) {
-        if (file[at] == 0xFF && file[at + 1] == 0x4F && file[at + 2] == 0xFF && file[at + 3] == 0x51) {
-            return bigEndian32(file + at + 28);  // YTsiz
-        }
-    }
-    return 0;
 }
 
 }  // namespace
@@ -115,7 +101,8 @@ std::uint64_t DecodeMemoryEstimate(std::string_view loaderName, VipsImage* heade
     } else if (is("jp2k")) {
         // OpenJPEG decodes a whole tile row into 32-bit samples; an untiled
         // image is one tile.
-        const std::uint64_t tileHeight = jpeg2000TileHeight(file, size);
+        const auto grid = ReadJpeg2000Grid(file, size);
+        const std::uint64_t tileHeight = grid ? grid->tileHeight : 0;
         const std::uint64_t rows = tileHeight > 0 ? std::min<std::uint64_t>(tileHeight, header->Ysize)
                                                   : std::uint64_t(header->Ysize);
         peak += std::uint64_t(header->Xsize) * rows * std::uint64_t(header->Bands) * 4 * 2;

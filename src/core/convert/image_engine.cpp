@@ -12,6 +12,7 @@
 #include "core/convert/decode_budget.h"
 #include "core/convert/decode_estimate.h"
 #include "core/convert/decoder_policy.h"
+#include "core/convert/jpeg2000_header.h"
 #include "core/convert/format_filter.h"
 #include "core/convert/heif_orientation.h"
 #include "core/convert/magick_header.h"
@@ -111,6 +112,13 @@ Result<void> ImageEngine::State::openSource(const std::string& ext) {
             return makeError(kEngineUnknownFormat, decoded.error().message);
         }
         return decoded;
+    }
+    if (loader.find("jp2k") != std::string::npos) {
+        const auto grid = ReadJpeg2000Grid(bytes.data(), bytes.size());
+        if (grid && !Jpeg2000TilesFit(*grid, bytes.size())) {
+            return makeError(kEngineDecodeFailed, "JPEG 2000 : " + std::to_string(grid->tileCount()) +
+                                                      " tuiles annoncées, le fichier ne peut pas les contenir");
+        }
     }
     Result<vips::ImagePtr> header = vips::open(source.get(), false, 1, strict);
     if (!header) return header.error();

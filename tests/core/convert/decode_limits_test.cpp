@@ -13,6 +13,7 @@
 #include "core/convert/decode_estimate.h"
 #include "core/convert/decoder_policy.h"
 #include "core/convert/image_engine.h"
+#include "core/convert/jpeg2000_header.h"
 #include "core/convert/magick_limits.h"
 #include "test_support.h"
 
@@ -237,4 +238,33 @@ TEST(MagickLimits, HeldByImageMagickItself) {
     EXPECT_NE(out.find("memory=" + std::to_string(kMagickMemoryBytes) + " "), std::string::npos) << out;
     EXPECT_NE(out.find(" map=0 "), std::string::npos) << out;
     EXPECT_NE(out.find(" disk=" + std::to_string(kMagickDiskBytes) + " "), std::string::npos) << out;
+}
+
+// A JPEG 2000 header that announces more tiles than its file can hold (a
+// fuzzer's 161 bytes declaring 32769 tiles kept OpenJPEG busy for half a
+// minute) is refused as damaged before any tile is decoded; a real file's
+// grid fits.
+TEST(Jpeg2000Tiles, MoreTilesThanTheFileCanHoldIsDamaged) {
+    const std::string found =
+        readFile(std::string(AMBRELO_SOURCE_DIR) + "/tests/fuzz/crashers/web_copy/tiles-without-data-j2k").substr(1);
+    const auto grid = ReadJpeg2000Grid(reinterpret_cast<const unsigned char*>(found.data()), found.size());
+    ASSERT_TRUE(grid.has_value());
+    EXPECT_EQ(grid->tileCount(), 32769U);
+    EXPECT_FALSE(Jpeg2000TilesFit(*grid, found.size()));
+
+    ImageEngine engine;
+    SetImageEngine(engine);
+    const ambrelo::Result<void> loaded = engine.LoadFromMemory({found.begin(), found.end()}, "j2k");
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().code, kEngineDecodeFailed);
+    EXPECT_NE(loaded.error().message.find("32769 tuiles"), std::string::npos) << loaded.error().message;
+
+    TempDir dir;
+    makeImage(dir / "whole.j2k", 300, 200);
+    const std::string whole = readFile(dir / "whole.j2k");
+    const auto wholeGrid = ReadJpeg2000Grid(reinterpret_cast<const unsigned char*>(whole.data()), whole.size());
+    ASSERT_TRUE(wholeGrid.has_value());
+    EXPECT_EQ(wholeGrid->width, 300U);
+    EXPECT_TRUE(Jpeg2000TilesFit(*wholeGrid, whole.size()));
+    EXPECT_TRUE(engine.LoadFromMemory({whole.begin(), whole.end()}, "j2k").ok());
 }

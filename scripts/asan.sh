@@ -11,8 +11,11 @@ cmake -S . -B build-asan -DAMBRELO_GUI=OFF -DAMBRELO_SANITIZE=address,undefined 
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
 cmake --build build-asan -j"$(nproc)" --target test_imaging test_html test_registry test_app >/dev/null
 cd build-asan
+# Straight through each test program: one process per test case, as ctest
+# runs them, would cost more than the tests themselves.
 export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
-ctest --output-on-failure -L imaging
-ctest --output-on-failure -L html -E LibreOffice
-ctest --output-on-failure -L registry
-ctest --output-on-failure -L app -R "IniFile|ReplaceText|Options"
+export AMBRELO_SOURCE_DIR="$PWD/.." AMBRELO_BINARY_DIR="$PWD"
+tests/core/imaging/test_imaging --gtest_brief=1
+tests/test_html --gtest_brief=1 --gtest_filter=-LibreOfficeRoundTrip.*
+tests/test_registry --gtest_brief=1
+tests/test_app --gtest_brief=1 --gtest_filter="IniFileTest.*:ReplaceText.*:OptionsTest.*:OptionsText.*"

@@ -15,8 +15,9 @@ cp "$src/scripts/build.sh" "$work/scripts/"
 # Dependencies are already there; the real deps.sh would only check them.
 printf '#!/bin/sh\nexit 0\n' >"$work/scripts/deps.sh"
 printf '#!/bin/sh\nexit 0\n' >"$work/scripts/tsan.sh"
-printf '#!/bin/sh\nexit 0\n' >"$work/scripts/include-graph.sh"
-chmod +x "$work/scripts/"*.sh
+printf '#!/bin/sh\nexit 0\n' >"$work/scripts/asan.sh"
+printf '#!/bin/sh\nexit 0\n' >"$work/scripts/include-graph.py"
+chmod +x "$work/scripts/"*
 cat >"$work/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(Tiny LANGUAGES CXX)

@@ -8,7 +8,7 @@
 namespace ambrelo::app {
 namespace {
 
-using testing_support::TempFolder;
+using ambrelo::test::TempDir;
 using testing_support::readBytes;
 using testing_support::writeBytes;
 
@@ -33,7 +33,7 @@ const std::string kWindowsFile =
 
 class IniFileTest : public ::testing::Test {
 protected:
-    TempFolder folder;
+    TempDir folder;
     std::string ini = folder.file("Zir3Adadud.ini");
 };
 

@@ -12,9 +12,10 @@ struct Error {
     std::string message;
 };
 
-// A value or an Error; the core returns this instead of throwing.
+// A value or an Error; the core returns this instead of throwing. A caller
+// that drops one has forgotten a failure: the compiler says so.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : m_data(std::move(value)) {}          // NOLINT: implicit by design
     Result(Error error) : m_data(std::move(error)) {}      // NOLINT: implicit by design
@@ -37,7 +38,7 @@ private:
 
 // For operations that produce nothing but may fail.
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Error error) : m_error(std::move(error)), m_ok(false) {}  // NOLINT

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "core/app/data_dirs.h"
-#include "core/mail/misc_ini.h"
+#include "core/app/misc_ini.h"
 #include "core/version.h"
 #include "gui/app/about_page.h"
 #include "gui_test_support.h"
@@ -63,7 +63,7 @@ void AboutPageTest::webSiteSetting()
     DataFolders folders;
     ambrelo::app::AppState state;
     placeIn(state, folders);
-    QVERIFY(ambrelo::mail::WriteIni(ambrelo::app::settingsFilePath(state), "Options", "WebSite", setting.toStdString()));
+    QVERIFY(ambrelo::app::WriteIni(ambrelo::app::settingsFilePath(state), "Options", "WebSite", setting.toStdString()));
     const QUrl url = makerWebSite(state);
     QCOMPARE(url == QUrl(setting), taken);
     QCOMPARE(url.isLocalFile(), !taken);

@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "account_test_support.h"
-#include "core/mail/misc_ini.h"
+#include "core/app/misc_ini.h"
 #include "core/mail/secret_store_memory.h"
 #include "core/mail/settings_test_support.h"
 #include "gui/mail/account_services.h"
@@ -183,7 +183,7 @@ void AccountDialogTest::keysCloseAndConfirm()
     QCOMPARE(dialog.txtUsername->text(), QStringLiteral("typed"));
     QTest::keyClick(dialog.txtfromname, Qt::Key_Return);  // Enter is "OK"
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(mail::ReadIni(f.ini(), "Account", "txtUsername"), std::string("typed"));
+    QCOMPARE(app::ReadIni(f.ini(), "Account", "txtUsername"), std::string("typed"));
 }
 
 void AccountDialogTest::thunderbirdAccountsFillTheListAndTheFields_data()
@@ -329,7 +329,7 @@ void AccountDialogTest::withoutKeyringTheUserIsToldOnceAndTheRunKeepsIt()
             QVERIFY(!*watch);  // said once
         }
         QCOMPARE(f.forms->currentAccount().txtPassword, password.toStdString());
-        QCOMPARE(mail::ReadIni(f.ini(), "Account", "txtPassword"), std::string());
+        QCOMPARE(app::ReadIni(f.ini(), "Account", "txtPassword"), std::string());
     }
     std::optional<mail::MailAccount> fetched;
     f.forms->fetchAccount([&](const mail::MailAccount& account) { fetched = account; });
@@ -345,7 +345,7 @@ void AccountDialogTest::olderFilesPasswordMovesToTheKeyring()
                                          "txtUsername=bob\r\n");
     f.start();
     QCOMPARE(f.forms->currentAccount().txtPassword, std::string("legacy"));
-    QTRY_COMPARE(mail::ReadIni(f.ini(), "Account", "txtPassword"), std::string());
+    QTRY_COMPARE(app::ReadIni(f.ini(), "Account", "txtPassword"), std::string());
     QCOMPARE(keyring->lookup(mail::SecretKey{"old.example", "bob"})->value_or(""), std::string("legacy"));
 }
 

@@ -515,7 +515,7 @@ void RichTextEditorTest::badInputFailsAndLeavesTheEditorUsable()
     // Broken RTF loads as far as it makes sense, and the editor goes on.
     for (const char* broken : {"{\\rtf1 {\\b gras", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial", "{\\rtf1 a}}}}b{\\pict\\pngblip 0",
                                "{\\rtf1\\u-99999999999? \\fs99999999 x\\'zz"}) {
-        editor.setTextRTF(broken);
+        QVERIFY2(editor.setTextRTF(broken).ok(), broken);  // RTF, if broken: loaded as far as it goes
         RichTextDocument core = coreFrom(broken);
         QVERIFY2(sameHtml(editor, core), broken);
         select(editor, 1000, 0);

@@ -2,11 +2,12 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
-
-#include <gtest/gtest.h>
 
 namespace ambrelo::test {
 
@@ -18,7 +19,7 @@ public:
     TempDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ambrelo-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder: " + pattern);
         m_path = pattern + "/";
     }
     ~TempDir() {
@@ -32,6 +33,15 @@ public:
 
     const std::string& path() const { return m_path; }
     std::string operator/(const std::string& name) const { return m_path + name; }
+    std::string file(const std::string& name) const { return m_path + name; }
+
+    // A file of exactly `bytes` bytes (sparse: only its length matters).
+    std::string sizedFile(const std::string& name, std::uint64_t bytes) const {
+        const std::string path = m_path + name;
+        std::ofstream(path, std::ios::binary).flush();
+        std::filesystem::resize_file(path, bytes);
+        return path;
+    }
 
 private:
     std::string m_path;

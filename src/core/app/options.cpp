@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "core/app/data_dirs.h"
+#include "core/app/misc_ini.h"
 #include "core/app/paths.h"
-#include "core/mail/account_settings.h"
-#include "core/mail/misc_ini.h"
 
 namespace ambrelo::app {
 
@@ -27,7 +27,7 @@ std::optional<double> numberOf(const std::string& text) {
 }
 
 bool readFlag(const std::string& iniPath, const char* key) {
-    return boolFromText(mail::ReadIni(iniPath, kSection, key));
+    return boolFromText(ReadIni(iniPath, kSection, key));
 }
 
 }  // namespace
@@ -42,16 +42,9 @@ bool boolFromText(std::string_view text) {
 
 const char* textFromBool(bool value) { return value ? "True" : "False"; }
 
-void LoadOptions(AppState& state, mail::AccountSettings& account, registry::cRegistryKey& registry) {
-    account.clearServers();
-    account.listServers(registry);
-    account.readFields();
-    if (account.fields().cmbServer.empty() && !account.servers().empty()) {
-        account.chooseServer(0, registry);
-    }
-
+void LoadOptions(AppState& state) {
     const std::string iniPath = settingsFilePath(state);
-    if (mail::ReadIni(iniPath, kSection, "IsNotMyMail").empty()) {
+    if (ReadIni(iniPath, kSection, "IsNotMyMail").empty()) {
         state.IsFirstUse = true;
         state.IsNotMyMail = state.IsLimited = state.IsErase = false;
         return;
@@ -63,9 +56,11 @@ void LoadOptions(AppState& state, mail::AccountSettings& account, registry::cReg
 
 void SaveOptions(const AppState& state) {
     const std::string iniPath = settingsFilePath(state);
-    mail::WriteIni(iniPath, kSection, "IsNotMyMail", textFromBool(state.IsNotMyMail));
-    mail::WriteIni(iniPath, kSection, "IsLimited", textFromBool(state.IsLimited));
-    mail::WriteIni(iniPath, kSection, "IsErase", textFromBool(state.IsErase));
+    // A flag that cannot be written lasts for this run only; there is nothing
+    // better to do with the failure.
+    std::ignore = WriteIni(iniPath, kSection, "IsNotMyMail", textFromBool(state.IsNotMyMail));
+    std::ignore = WriteIni(iniPath, kSection, "IsLimited", textFromBool(state.IsLimited));
+    std::ignore = WriteIni(iniPath, kSection, "IsErase", textFromBool(state.IsErase));
 }
 
 }  // namespace ambrelo::app

@@ -20,7 +20,7 @@ struct Error {
 };
 
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : m_v(std::move(value)) {}            // NOLINT: implicit on purpose
   Result(Error error) : m_v(std::move(error)) {}        // NOLINT

@@ -114,7 +114,7 @@ private:
         ndist += 1;
         ncode += 4;
         if (nlen > kMaxLitLen || ndist > kMaxDist)
-            return fail(InflateError::BadCodeSet, "too many length or distance codes");
+            return fail(InflateError::TooManyCodes, "too many length or distance codes");
 
         std::uint8_t lengths[kMaxLitLen + kMaxDist] = {};
         for (unsigned i = 0; i < ncode; ++i) {
@@ -125,16 +125,17 @@ private:
         }
         Huffman& lencode = m_dynamic.litLen;  // reused for the code-length code
         if (BuildHuffman(lencode, std::span(lengths, 19)) != CodeShape::Complete)
-            return fail(InflateError::BadCodeSet, "incomplete code-length code");
+            return fail(InflateError::BadCodeLengthCode, "incomplete code-length code");
 
         Result<void> read = readLengths(lencode, lengths, nlen + ndist);
         if (!read)
             return read;
         if (lengths[256] == 0)
-            return fail(InflateError::BadCodeSet, "no end-of-block code");
-        if (!usable(BuildHuffman(m_dynamic.litLen, std::span(lengths, nlen)), lengths, nlen) ||
-            !usable(BuildHuffman(m_dynamic.dist, std::span(lengths + nlen, ndist)), lengths + nlen, ndist))
-            return fail(InflateError::BadCodeSet, "incomplete or over-subscribed code");
+            return fail(InflateError::NoEndOfBlock, "no end-of-block code");
+        if (!usable(BuildHuffman(m_dynamic.litLen, std::span(lengths, nlen)), lengths, nlen))
+            return fail(InflateError::BadLiteralLengthCode, "incomplete or over-subscribed literal/length code");
+        if (!usable(BuildHuffman(m_dynamic.dist, std::span(lengths + nlen, ndist)), lengths + nlen, ndist))
+            return fail(InflateError::BadDistanceCode, "incomplete or over-subscribed distance code");
         return codes(m_dynamic);
     }
 
@@ -154,7 +155,7 @@ private:
             bool ok = true;
             if (symbol == 16) {
                 if (index == 0)
-                    return fail(InflateError::BadCodeSet, "repeat with no previous length");
+                    return fail(InflateError::RepeatWithoutLength, "repeat with no previous length");
                 value = lengths[index - 1];
                 ok = m_bits.take(2, repeat);
                 repeat += 3;
@@ -168,7 +169,7 @@ private:
             if (!ok)
                 return fail(InflateError::InputEnded, "compressed data ends early");
             if (index + repeat > total)
-                return fail(InflateError::BadCodeSet, "too many code lengths");
+                return fail(InflateError::TooManyLengths, "too many code lengths");
             std::fill(lengths + index, lengths + index + repeat, value);
             index += repeat;
         }

@@ -8,15 +8,22 @@
 
 namespace ambrelo::imaging {
 
-// Why an inflation stopped. Each has its own test vector.
+// Why an inflation stopped. Each has its own test vector. The refusals of a
+// dynamic block's code description are told apart as zlib's puff does.
 enum class InflateError {
-    InputEnded = 1,       // the stream needs more bytes than it has
-    BadBlockType,         // block type 3
-    BadStoredLength,      // LEN and NLEN of a stored block disagree
-    BadCodeSet,           // code lengths that do not make a usable code
-    BadSymbol,            // a code that the block's tables do not hold
-    DistanceTooFar,       // a match reaching before the first output byte
-    OutputFull,           // the stream holds more than the caller expects
+    InputEnded = 1,        // the stream needs more bytes than it has
+    BadBlockType,          // block type 3
+    BadStoredLength,       // LEN and NLEN of a stored block disagree
+    TooManyCodes,          // more literal/length or distance codes than exist
+    BadCodeLengthCode,     // the code-length code is not complete
+    RepeatWithoutLength,   // a repeat of the previous length comes first
+    TooManyLengths,        // a repeat runs past the announced number of lengths
+    BadLiteralLengthCode,  // literal/length lengths that make no usable code
+    BadDistanceCode,       // distance lengths that make no usable code
+    NoEndOfBlock,          // the literal/length code has no end-of-block symbol
+    BadSymbol,             // a code that the block's tables do not hold
+    DistanceTooFar,        // a match reaching before the first output byte
+    OutputFull,            // the stream holds more than the caller expects
 };
 
 // DEFLATE (RFC 1951) decoding into a buffer of fixed size.

@@ -9,16 +9,33 @@ std::uint32_t bigEndian32(const std::uint8_t* p)
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-bool allowedDepth(std::uint8_t colorType, std::uint8_t depth)
+bool knownColorType(std::uint8_t value)
+{
+    switch (static_cast<PngColorType>(value)) {
+    case PngColorType::Gray:
+    case PngColorType::Rgb:
+    case PngColorType::Palette:
+    case PngColorType::GrayAlpha:
+    case PngColorType::RgbAlpha: return true;
+    }
+    return false;
+}
+
+bool allowedDepth(PngColorType colorType, std::uint8_t depth)
 {
     switch (colorType) {
-    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2:
-    case 4:
-    case 6: return depth == 8 || depth == 16;
-    default: return false;
+    case PngColorType::Gray: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case PngColorType::Palette: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case PngColorType::Rgb:
+    case PngColorType::GrayAlpha:
+    case PngColorType::RgbAlpha: return depth == 8 || depth == 16;
     }
+    return false;
+}
+
+Error refuse(PngHeaderError why, const char* message)
+{
+    return makeError(static_cast<int>(why), message);
 }
 
 bool knownDepth(std::uint8_t depth)
@@ -36,11 +53,13 @@ std::uint32_t countAlong(std::uint32_t size, std::uint32_t first, std::uint32_t 
 unsigned PngHeader::bitsPerPixel() const
 {
     switch (ColorType) {
-    case 6: return 4u * BitDepth;
-    case 4: return 2u * BitDepth;
-    case 2: return 3u * BitDepth;
-    default: return BitDepth;
+    case PngColorType::RgbAlpha: return 4u * BitDepth;
+    case PngColorType::GrayAlpha: return 2u * BitDepth;
+    case PngColorType::Rgb: return 3u * BitDepth;
+    case PngColorType::Gray:
+    case PngColorType::Palette: return BitDepth;
     }
+    return BitDepth;
 }
 
 unsigned PngHeader::filterUnit() const
@@ -80,27 +99,31 @@ std::uint64_t PngHeader::expectedSize() const
 Result<PngHeader> ParsePngHeader(std::span<const std::uint8_t> data)
 {
     if (data.size() < 13)
-        return makeError(1, "IHDR too short");
+        return refuse(PngHeaderError::TooShort, "IHDR too short");
     PngHeader h;
     h.HdrWidth = bigEndian32(&data[0]);
     h.HdrHeight = bigEndian32(&data[4]);
     h.BitDepth = data[8];
-    h.ColorType = data[9];
     h.Interlace = data[12];
-    if (h.HdrWidth == 0 || h.HdrHeight == 0 || h.HdrWidth > 0x7fffffffu || h.HdrHeight > 0x7fffffffu)
-        return makeError(2, "bad image size");
+    if (h.HdrWidth == 0 || h.HdrWidth > 0x7fffffffu)
+        return refuse(PngHeaderError::BadWidth, "bad image width");
+    if (h.HdrHeight == 0 || h.HdrHeight > 0x7fffffffu)
+        return refuse(PngHeaderError::BadHeight, "bad image height");
     if (!knownDepth(h.BitDepth))
-        return makeError(3, "bad bit depth");
-    if (h.ColorType > 6 || h.ColorType == 1 || h.ColorType == 5)
-        return makeError(4, "bad colour type");
+        return refuse(PngHeaderError::BadBitDepth, "bad bit depth");
+    if (!knownColorType(data[9]))
+        return refuse(PngHeaderError::BadColorType, "bad colour type");
+    h.ColorType = static_cast<PngColorType>(data[9]);
     if (!allowedDepth(h.ColorType, h.BitDepth))
-        return makeError(5, "bit depth not allowed for this colour type");
-    if (data[10] != 0 || data[11] != 0)
-        return makeError(6, "unknown compression or filter method");
+        return refuse(PngHeaderError::DepthNotAllowed, "bit depth not allowed for this colour type");
+    if (data[10] != 0)
+        return refuse(PngHeaderError::BadCompressionMethod, "unknown compression method");
+    if (data[11] != 0)
+        return refuse(PngHeaderError::BadFilterMethod, "unknown filter method");
     if (h.Interlace > 1)
-        return makeError(7, "unknown interlace method");
+        return refuse(PngHeaderError::BadInterlaceMethod, "unknown interlace method");
     if (std::uint64_t{h.HdrWidth} * h.HdrHeight > kMaxPixels)
-        return makeError(8, "image too large");
+        return refuse(PngHeaderError::TooLarge, "image too large");
     return h;
 }
 

@@ -33,12 +33,36 @@ inline constexpr std::size_t kWholeImage = 7;
 // Largest picture accepted: width * 32 * height must stay below 2^31.
 inline constexpr std::uint64_t kMaxPixels = 67'108'863;
 
+// The colour types PNG defines; IHDR holds no other once checked.
+enum class PngColorType : std::uint8_t {
+    Gray = 0,
+    Rgb = 2,
+    Palette = 3,
+    GrayAlpha = 4,
+    RgbAlpha = 6,
+};
+
+// Why an IHDR was refused, one reason per check (the code of the error
+// ParsePngHeader returns).
+enum class PngHeaderError {
+    TooShort = 1,            // fewer than 13 data bytes
+    BadWidth,                // 0, or 2^31 and more
+    BadHeight,               // 0, or 2^31 and more
+    BadBitDepth,             // not 1, 2, 4, 8 or 16
+    BadColorType,            // not 0, 2, 3, 4 or 6
+    DepthNotAllowed,         // a depth this colour type does not take
+    BadCompressionMethod,    // not 0
+    BadFilterMethod,         // not 0
+    BadInterlaceMethod,      // not 0 or 1
+    TooLarge,                // more pixels than kMaxPixels
+};
+
 // The IHDR chunk, checked, and the sizes derived from it.
 struct PngHeader {
     std::uint32_t HdrWidth = 0;
     std::uint32_t HdrHeight = 0;
     std::uint8_t BitDepth = 0;
-    std::uint8_t ColorType = 0;
+    PngColorType ColorType = PngColorType::Gray;
     std::uint8_t Interlace = 0;
 
     unsigned bitsPerPixel() const;
@@ -53,7 +77,7 @@ struct PngHeader {
 };
 
 // Reads and checks the 13 data bytes of IHDR. Depth and colour type must be
-// one of the pairs PNG allows.
+// one of the pairs PNG allows. A refusal's code is a PngHeaderError.
 Result<PngHeader> ParsePngHeader(std::span<const std::uint8_t> data);
 
 }  // namespace ambrelo::imaging

@@ -80,7 +80,7 @@ std::uint32_t PremultipliedPixel(unsigned r, unsigned g, unsigned b, unsigned a)
 PngPixelConverter::PngPixelConverter(const PngHeader& header, const PngColours& colours)
     : m_header(header), m_colours(colours)
 {
-    if ((header.ColorType == 0 && header.BitDepth <= 8) || header.ColorType == 3)
+    if ((header.ColorType == PngColorType::Gray && header.BitDepth <= 8) || header.ColorType == PngColorType::Palette)
         buildTable();
 }
 
@@ -90,7 +90,7 @@ void PngPixelConverter::buildTable()
 {
     const std::vector<std::uint8_t>& palette = m_colours.Palette;
     const int key = m_colours.TransKey;
-    if (m_header.ColorType == 0) {
+    if (m_header.ColorType == PngColorType::Gray) {
         const unsigned levels = 1u << m_header.BitDepth;
         const unsigned step = 255 / (levels - 1);
         for (unsigned i = 0; i < levels; ++i)
@@ -109,7 +109,7 @@ void PngPixelConverter::buildTable()
 
 bool PngPixelConverter::hasAlpha() const
 {
-    if (m_header.ColorType == 4 || m_header.ColorType == 6)
+    if (m_header.ColorType == PngColorType::GrayAlpha || m_header.ColorType == PngColorType::RgbAlpha)
         return true;
     return m_colours.TransKey != -1;
 }
@@ -119,7 +119,7 @@ bool PngPixelConverter::convertRow(const std::uint8_t* row, std::uint32_t column
 {
     const std::size_t bitmapRow = m_header.HdrHeight - imageRow - 1;
     auto* out = reinterpret_cast<std::uint32_t*>(bits + bitmapRow * m_header.HdrWidth * 4) + pass.firstColumn;
-    if (m_tableSize != 0 || m_header.ColorType == 3)
+    if (m_tableSize != 0 || m_header.ColorType == PngColorType::Palette)
         return convertIndexed(row, columns, out, pass.columnStep);
     convertDirect(row, columns, out, pass.columnStep);
     return true;
@@ -142,7 +142,7 @@ bool PngPixelConverter::convertIndexed(const std::uint8_t* row, std::uint32_t co
 void PngPixelConverter::convertDirect(const std::uint8_t* row, std::uint32_t columns, std::uint32_t* out,
                                       std::uint32_t step) const
 {
-    if (m_header.ColorType == 6 && m_header.BitDepth == 8 && step == 1) {
+    if (m_header.ColorType == PngColorType::RgbAlpha && m_header.BitDepth == 8 && step == 1) {
         // The skins' format, on its own loop. The plain product needs no
         // special case: alpha 0 gives all zero bytes, alpha 255 the colour.
         auto* dst = reinterpret_cast<std::uint8_t*>(out);
@@ -159,20 +159,20 @@ void PngPixelConverter::convertDirect(const std::uint8_t* row, std::uint32_t col
     const std::vector<std::uint8_t>& trans = m_colours.TransTable;
     // The key bytes must be there for this colour type: a tRNS read before a
     // later IHDR changed the colour type may hold fewer.
-    const std::size_t keyBytes = m_header.ColorType == 0 ? 1 : 6;
+    const std::size_t keyBytes = m_header.ColorType == PngColorType::Gray ? 1 : 6;
     const bool keyed = m_colours.TransKey != -1 && trans.size() >= keyBytes;
     const unsigned key = static_cast<unsigned>(m_colours.TransKey);
     const unsigned wide = m_header.BitDepth == 16 ? 2 : 1;
     for (std::uint32_t i = 0; i < columns; ++i, out += step) {
         unsigned r, g, b, a = 255;
         switch (m_header.ColorType) {
-        case 0:  // 16-bit grey
+        case PngColorType::Gray:  // 16-bit grey
             r = g = b = row[0];
             if (keyed && r == trans[0])
                 a = 0;
             row += 2;
             break;
-        case 2:
+        case PngColorType::Rgb:
             r = row[0];
             g = row[wide];
             b = row[2 * wide];
@@ -181,12 +181,12 @@ void PngPixelConverter::convertDirect(const std::uint8_t* row, std::uint32_t col
                 a = 0;
             row += 3 * wide;
             break;
-        case 4:
+        case PngColorType::GrayAlpha:
             r = g = b = row[0];
             a = row[wide];
             row += 2 * wide;
             break;
-        default:  // 6
+        default:  // RgbAlpha; palette rows never come here
             r = row[0];
             g = row[wide];
             b = row[2 * wide];

@@ -126,7 +126,7 @@ Result<void> cPngReader::walkChunks()
 Result<void> cPngReader::readChunk(std::uint32_t type, std::size_t offset, std::uint32_t length)
 {
     const std::span<const std::uint8_t> data = m_sourceView.subspan(offset + 8, length);
-    const std::uint8_t colorType = m_header.ColorType;
+    const PngColorType colorType = m_header.ColorType;
     if (type == kIHDR) {
         if (!crcMatches(offset, length))
             return fail(PngError::BadCrc, "IHDR CRC mismatch");
@@ -136,7 +136,7 @@ Result<void> cPngReader::readChunk(std::uint32_t type, std::size_t offset, std::
         m_header = *header;
         m_haveHeader = true;
     } else if (type == kPLTE) {
-        if (colorType == 0 || colorType == 4)
+        if (colorType == PngColorType::Gray || colorType == PngColorType::GrayAlpha)
             return {};
         if (!crcMatches(offset, length))
             return fail(PngError::BadCrc, "PLTE CRC mismatch");
@@ -144,7 +144,7 @@ Result<void> cPngReader::readChunk(std::uint32_t type, std::size_t offset, std::
             return fail(PngError::BadPalette, "PLTE length not a multiple of 3");
         m_colours.Palette.assign(data.begin(), data.end());
     } else if (type == kTRNS) {
-        if (colorType == 4 || colorType == 6 || !crcMatches(offset, length))
+        if (colorType == PngColorType::GrayAlpha || colorType == PngColorType::RgbAlpha || !crcMatches(offset, length))
             return {};
         readTransparency(data);
     } else if (type == kIDAT) {
@@ -195,15 +195,15 @@ void cPngReader::readTransparency(std::span<const std::uint8_t> data)
     m_colours.TransTable.assign(data.begin(), data.end());
     m_colours.TransKey = -1;
     switch (m_header.ColorType) {
-    case 0:
+    case PngColorType::Gray:
         if (data.size() >= 2)
             m_colours.TransKey = data[1];
         break;
-    case 2:
+    case PngColorType::Rgb:
         if (data.size() >= 6)
             m_colours.TransKey = (data[1] << 16) | (data[3] << 8) | data[5];
         break;
-    case 3:
+    case PngColorType::Palette:
         if (m_colours.TransTable.size() < 256)
             m_colours.TransTable.resize(256, 255);
         m_colours.TransKey = 0;
@@ -245,11 +245,11 @@ Result<cPngReader::InflatedData> cPngReader::inflate()
 // the grey ramp, or black with a white entry 1 for 1-bit palette images.
 void cPngReader::preparePalette()
 {
-    const std::uint8_t colorType = m_header.ColorType;
-    if ((colorType != 0 && colorType != 3) || !m_colours.Palette.empty())
+    const PngColorType colorType = m_header.ColorType;
+    if ((colorType != PngColorType::Gray && colorType != PngColorType::Palette) || !m_colours.Palette.empty())
         return;
     m_colours.Palette.assign(256 * 3, 0);
-    if (colorType == 3) {
+    if (colorType == PngColorType::Palette) {
         if (m_header.BitDepth == 1)
             std::fill_n(m_colours.Palette.begin() + 3, 3, std::uint8_t{255});
         return;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/app/text_utils.h"
-#include "core/mail/misc_ini.h"
+#include "core/app/misc_ini.h"
 #include "core/registry/c_registry_key.h"
 #include "core/registry/mail_accounts_key.h"
 
@@ -36,6 +36,13 @@ void AccountSettings::noteFailure(const Error& error) {
     }
 }
 
+void AccountSettings::load(registry::cRegistryKey& registry) {
+    clearServers();
+    listServers(registry);
+    readFields();
+    if (m_fields.cmbServer.empty() && !m_servers.empty()) chooseServer(0, registry);
+}
+
 void AccountSettings::listServers(registry::cRegistryKey& registry) {
     for (std::size_t n = 1;; ++n) {
         if (!registry.OpenRegistry(registry::kHkeyCurrentUser, accountKeyPath(n))) break;
@@ -45,29 +52,30 @@ void AccountSettings::listServers(registry::cRegistryKey& registry) {
 }
 
 void AccountSettings::readFields() {
-    m_fields.cmbServer = ReadIni(m_iniPath, kSection, "cmbServer");
-    m_fields.txtfromname = ReadIni(m_iniPath, kSection, "txtfromname");
-    m_fields.txtfromaddress = ReadIni(m_iniPath, kSection, "txtfromaddress");
-    m_fields.txtPassword = ReadIni(m_iniPath, kSection, "txtPassword");
-    m_fields.txtUsername = ReadIni(m_iniPath, kSection, "txtUsername");
+    m_fields.cmbServer = app::ReadIni(m_iniPath, kSection, "cmbServer");
+    m_fields.txtfromname = app::ReadIni(m_iniPath, kSection, "txtfromname");
+    m_fields.txtfromaddress = app::ReadIni(m_iniPath, kSection, "txtfromaddress");
+    m_fields.txtPassword = app::ReadIni(m_iniPath, kSection, "txtPassword");
+    m_fields.txtUsername = app::ReadIni(m_iniPath, kSection, "txtUsername");
     m_plainPasswordInFile = !m_fields.txtPassword.empty();
 }
 
-void AccountSettings::migratePlainPassword() {
-    if (!m_plainPasswordInFile) return;
-    takeMigrationResult(m_secrets.store(secretKey(), m_fields.txtPassword));
+PasswordMigration AccountSettings::migratePlainPassword() {
+    if (!m_plainPasswordInFile) return PasswordMigration::NothingToMove;
+    return takeMigrationResult(m_secrets.store(secretKey(), m_fields.txtPassword));
 }
 
 // Without a keyring the plain password stays in the file: erasing it would
 // lose it for good. The next start tries again.
-void AccountSettings::takeMigrationResult(const Result<void>& stored) {
+PasswordMigration AccountSettings::takeMigrationResult(const Result<void>& stored) {
     if (!stored) {
         noteFailure(stored.error());
-        return;
+        return PasswordMigration::KeyringUnavailable;
     }
-    if (m_plainPasswordInFile && WriteIni(m_iniPath, kSection, "txtPassword", "")) {
-        m_plainPasswordInFile = false;
-    }
+    if (!m_plainPasswordInFile) return PasswordMigration::Moved;  // saved meanwhile
+    if (!app::WriteIni(m_iniPath, kSection, "txtPassword", "")) return PasswordMigration::LeftInFile;
+    m_plainPasswordInFile = false;
+    return PasswordMigration::Moved;
 }
 
 void AccountSettings::recallPassword() {
@@ -116,7 +124,7 @@ bool AccountSettings::writeFields() {
         {"txtfromaddress", &m_fields.txtfromaddress}, {"txtPassword", nullptr},
         {"txtUsername", &m_fields.txtUsername}};
     for (const auto& [key, value] : entries) {
-        if (!WriteIni(m_iniPath, kSection, key, value ? *value : std::string())) written = false;
+        if (!app::WriteIni(m_iniPath, kSection, key, value ? *value : std::string())) written = false;
     }
     // The file now holds an empty password: nothing is left to migrate.
     if (written) m_plainPasswordInFile = false;

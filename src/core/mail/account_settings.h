@@ -20,6 +20,15 @@ enum class PasswordKeeping {
     None,     // no password typed; a stored one is left in the keyring
 };
 
+// What became of a password found in the settings file.
+enum class PasswordMigration {
+    NothingToMove,       // the file held no password
+    Moved,               // now in the keyring, and erased from the file
+    KeyringUnavailable,  // left in the file: erasing it would lose it
+    LeftInFile,          // in the keyring, but the file could not be rewritten:
+                         // it still holds the password in the clear
+};
+
 struct AccountSaveReport {
     bool fileWritten = true;
     PasswordKeeping password = PasswordKeeping::None;
@@ -38,6 +47,11 @@ public:
     const MailAccount& fields() const { return m_fields; }
     const std::vector<std::string>& servers() const { return m_servers; }
 
+    // Reads the account once at start: the server list from the system's
+    // mail accounts, then the fields from the settings file, the first
+    // listed server chosen when none is set. Asks nothing of the keyring.
+    void load(registry::cRegistryKey& registry);
+
     void clearServers() { m_servers.clear(); }
     // Lists the "SMTP Server" of accounts 1, 2, 3... up to the first account
     // key that cannot be opened.
@@ -49,7 +63,7 @@ public:
     bool plainPasswordInFile() const { return m_plainPasswordInFile; }
     // Moves a password found in the file to the keyring and erases it from
     // the file.
-    void migratePlainPassword();
+    [[nodiscard]] PasswordMigration migratePlainPassword();
     // The stored password for the current server and user, when the
     // password field is empty.
     void recallPassword();
@@ -71,8 +85,10 @@ public:
     bool writeFields();
     // Where the password went after the keyring answered `store`.
     PasswordKeeping takeStoreResult(const Result<void>& stored);
-    // Erases the file's plain password once the keyring holds it.
-    void takeMigrationResult(const Result<void>& stored);
+    // Erases the file's plain password once the keyring holds it. A file
+    // that cannot be rewritten is reported (LeftInFile), never passed over:
+    // the user must learn that the password is still on disk.
+    [[nodiscard]] PasswordMigration takeMigrationResult(const Result<void>& stored);
 
     // True once the keyring could not be reached: the password then lives
     // only for this run, and the user should be told.

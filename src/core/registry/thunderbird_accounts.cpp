@@ -6,7 +6,7 @@
 #include "core/app/file_io.h"
 #include "core/app/paths.h"
 #include "core/app/text_utils.h"
-#include "core/mail/ini_document.h"
+#include "core/app/ini_document.h"
 #include "core/registry/prefs_js.h"
 
 namespace ambrelo::registry {
@@ -122,7 +122,7 @@ std::vector<ThunderbirdSmtpAccount> smtpAccountsFromPrefs(const Prefs& prefs) {
 std::optional<std::string> defaultProfileFolder(const std::string& thunderbirdFolder) {
     const auto bytes = app::readWholeFile(thunderbirdFolder + "/profiles.ini", kMaxProfilesIniBytes);
     if (!bytes) return std::nullopt;
-    const mail::IniDocument ini(*bytes);
+    const app::IniDocument ini(*bytes);
     const std::vector<std::string> sections = ini.sectionNames();
     for (const std::string& section : sections) {
         if (!app::lowerAscii(section).starts_with("install")) continue;

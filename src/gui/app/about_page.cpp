@@ -4,7 +4,7 @@
 #include <QSaveFile>
 
 #include "core/app/data_dirs.h"
-#include "core/mail/misc_ini.h"
+#include "core/app/misc_ini.h"
 #include "core/version.h"
 
 namespace ambrelo::gui {
@@ -64,7 +64,7 @@ QUrl aboutPageUrl(const app::AppState& state)
 
 QUrl makerWebSite(const app::AppState& state)
 {
-    const std::string text = mail::ReadIni(app::settingsFilePath(state), "Options", "WebSite");
+    const std::string text = app::ReadIni(app::settingsFilePath(state), "Options", "WebSite");
     const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     const bool web = scheme == QLatin1String("https") || scheme == QLatin1String("http");

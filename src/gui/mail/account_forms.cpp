@@ -4,8 +4,8 @@
 #include <QWindow>
 
 #include "core/app/data_dirs.h"
+#include "core/app/misc_ini.h"
 #include "core/app/options.h"
-#include "core/mail/misc_ini.h"
 #include "core/registry/system_registry.h"
 #include "gui/app/app_title.h"
 #include "gui/mail/frm_options.h"
@@ -16,6 +16,9 @@ namespace {
 const QString kRunOnlyNotice = QStringLiteral(
     "Aucun trousseau de clés n'est disponible : le mot de passe de messagerie sera gardé "
     "jusqu'à la fermeture du programme seulement. Il faudra le saisir de nouveau au prochain démarrage.");
+const QString kLeftInFileNotice = QStringLiteral(
+    "Le mot de passe de messagerie a été rangé dans le trousseau de clés, mais le fichier de réglages "
+    "n'a pas pu être récrit : il contient encore ce mot de passe en clair.\n\n%1");
 
 void setTransientOwner(QWidget& dialog, QWidget* owner)
 {
@@ -58,13 +61,18 @@ void AccountForms::load(app::AppState& state)
     QObject::connect(dialog, &frmOptions::shown, dialog, [this] { recall(); });
     QObject::connect(dialog, &frmOptions::saved, dialog, [this] { keepPassword(); });
 
-    app::LoadOptions(state, *m_account, *m_registry);
+    app::LoadOptions(state);
+    m_account->load(*m_registry);
     dialog->showFields();
     if (m_account->plainPasswordInFile()) {
         // An older version kept the password in the file: move it to the
         // keyring, in the background.
         m_keyring.store(m_account->secretKey(), m_account->fields().txtPassword,
-                        [this](const Result<void>& stored) { m_account->takeMigrationResult(stored); });
+                        [this](const Result<void>& stored) {
+                            if (m_account->takeMigrationResult(stored) == mail::PasswordMigration::LeftInFile) {
+                                tellLeftInFile();
+                            }
+                        });
     }
 }
 
@@ -174,6 +182,16 @@ void AccountForms::tellRunOnly()
     box.exec();
 }
 
+// The keyring holds the password but the file still shows it: the user must
+// know, to erase it by hand or to save the account again.
+void AccountForms::tellLeftInFile()
+{
+    const QString path = m_state ? QString::fromStdString(app::settingsFilePath(*m_state)) : QString();
+    QMessageBox box(QMessageBox::Warning, kAppTitle, kLeftInFileNotice.arg(path), QMessageBox::Ok, m_owner);
+    box.setObjectName(QStringLiteral("passwordLeftInFileNotice"));
+    box.exec();
+}
+
 void AccountForms::showAccountDialog(QWidget* owner, bool modal)
 {
     frmOptions* dialog = m_dialog.data();
@@ -202,7 +220,7 @@ std::string AccountForms::trustedCertificates() const
     if (!m_state) {
         return {};
     }
-    return mail::ReadIni(app::settingsFilePath(*m_state), "Options", "TrustedCertificates");
+    return app::ReadIni(app::settingsFilePath(*m_state), "Options", "TrustedCertificates");
 }
 
 }  // namespace ambrelo::gui

@@ -64,6 +64,7 @@ private:
     void answerWaiting();
     void keepPassword();
     void tellRunOnly();
+    void tellLeftInFile();
     bool needsLookup() const;
 
     std::unique_ptr<registry::RegistryBackend> m_backend;

@@ -28,7 +28,7 @@ AddressList listOf(std::vector<BookRow> rows) {
 
 class AddressBookFileTest : public ::testing::Test {
 protected:
-    testing_support::TempFolder folder;
+    ambrelo::test::TempDir folder;
     std::string path = folder.file("AdressBook.txt");
 };
 

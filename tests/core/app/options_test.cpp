@@ -4,20 +4,13 @@
 
 #include "core/app/data_dirs.h"
 #include "core/app/options.h"
-#include "core/mail/account_settings.h"
-#include "core/mail/misc_ini.h"
-#include "core/mail/secret_store_memory.h"
 #include "core/mail/settings_test_support.h"
-#include "core/registry/c_registry_key.h"
-#include "core/registry/thunderbird_registry.h"
 
 namespace ambrelo::app {
 namespace {
 
 using testing_support::readBytes;
 using testing_support::writeBytes;
-
-const std::string kThunderbird = std::string(AMBRELO_SOURCE_DIR) + "/tests/core/registry/data/thunderbird";
 
 class OptionsTest : public ::testing::Test {
 protected:
@@ -28,16 +21,12 @@ protected:
 
     void load() {
         ASSERT_EQ(settingsFilePath(state), ini);
-        LoadOptions(state, account, key);
+        LoadOptions(state);
     }
 
-    testing_support::TempFolder folder;
+    ambrelo::test::TempDir folder;
     AppState state;
     std::string ini = folder.path() + "/" + kDataSubFolder + "/" + kSettingsFileName;
-    mail::MemorySecretStore secrets;
-    mail::AccountSettings account{ini, secrets};
-    registry::ThunderbirdRegistry tree{kThunderbird};
-    registry::cRegistryKey key{tree};
 };
 
 TEST(OptionsText, BooleanTexts) {
@@ -59,9 +48,6 @@ TEST_F(OptionsTest, NoFileIsAFirstUseAndSavesThreeFalse) {
     EXPECT_FALSE(state.IsNotMyMail);
     EXPECT_FALSE(state.IsLimited);
     EXPECT_FALSE(state.IsErase);
-    // The first server was chosen, filling the other fields.
-    EXPECT_EQ(account.fields().cmbServer, "smtp.laposte.example:587");
-    EXPECT_EQ(account.fields().txtUsername, "zoe.dupre");
 
     SaveOptions(state);
     EXPECT_EQ(readBytes(ini), "[Options]\r\nIsNotMyMail=False\r\nIsLimited=False\r\nIsErase=False\r\n");
@@ -78,7 +64,7 @@ TEST_F(OptionsTest, ReadsFlagsAsWrittenByHandOrByOlderVersions) {
         AppState fresh;
         fresh.CommonDataDir = state.CommonDataDir;
         writeBytes(ini, std::string("[Options]\r\n") + c.options);
-        LoadOptions(fresh, account, key);
+        LoadOptions(fresh);
         EXPECT_FALSE(fresh.IsFirstUse) << c.options;
         EXPECT_EQ(fresh.IsNotMyMail, c.notMyMail) << c.options;
         EXPECT_EQ(fresh.IsLimited, c.limited) << c.options;
@@ -96,37 +82,6 @@ TEST_F(OptionsTest, SaveUpdatesOptionsAndKeepsTheAccount) {
     EXPECT_EQ(readBytes(ini),
               "[Account]\r\ncmbServer=typed.example\r\n\r\n"
               "[Options]\r\nIsNotMyMail=True\r\nIsLimited=False\r\nIsErase=True\r\n");
-}
-
-TEST_F(OptionsTest, TypedServerSurvivesARestart) {
-    load();
-    account.fields().cmbServer = "my.own.server";
-    account.save();
-
-    mail::AccountSettings next(ini, secrets);
-    LoadOptions(state, next, key);
-    EXPECT_EQ(next.fields().cmbServer, "my.own.server");  // not in the list, still shown
-    EXPECT_EQ(next.servers().size(), 2u);
-    EXPECT_EQ(next.fields().txtUsername, "zoe.dupre");
-}
-
-// The keyring may hang for tens of seconds: the start never asks it, the
-// password is recalled later, when it is needed.
-TEST_F(OptionsTest, StartAsksNothingOfTheKeyring) {
-    load();
-    account.fields().txtPassword = "pw";
-    ASSERT_EQ(account.save().password, mail::PasswordKeeping::Keyring);
-
-    secrets.setAvailable(false);  // any call would now mark it unavailable
-    mail::AccountSettings next(ini, secrets);
-    LoadOptions(state, next, key);
-    EXPECT_EQ(next.fields().txtPassword, "");
-    EXPECT_FALSE(next.keyringUnavailable());
-
-    secrets.setAvailable(true);
-    next.recallPassword();
-    EXPECT_EQ(next.fields().txtPassword, "pw");
-    EXPECT_EQ(mail::ReadIni(ini, "Account", "txtPassword"), "");
 }
 
 }  // namespace

@@ -56,18 +56,31 @@ TEST(MTConnector, RestartAfterEndRunsFreshCalls) {
     EXPECT_EQ(calls.load(), 3);
 }
 
+// The handler blocks until released (at most 10 s): a call that waited for
+// it would come back with the handler finished, and off the worker thread.
 TEST(MTConnector, CallReturnsWhileTheWorkerIsBusy) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> calls{0};
+    std::thread::id handlerThread;
     MTConnector connector([&](std::int32_t, std::int32_t) {
+        handlerThread = std::this_thread::get_id();
+        ++calls;
         started = true;
-        released.wait();
+        released.wait_for(std::chrono::seconds(10));
+        finished = true;
     });
-    connector.CallThread(0, 0);  // must not wait for the handler
+    connector.CallThread(0, 0);
+    EXPECT_FALSE(finished.load());  // came back before the handler did
     while (!started) std::this_thread::yield();
+    EXPECT_FALSE(finished.load());  // still blocked: the call did not wait for it
     release.set_value();
     connector.EndThread();
+    EXPECT_TRUE(finished.load());
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_NE(handlerThread, std::this_thread::get_id());
 }
 
 TEST(MTConnector, OnlyReasonZeroRunsTheBatch) {

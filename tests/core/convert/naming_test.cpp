@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/convert/web_copy.h"
@@ -91,12 +93,27 @@ TEST(SaveWebCopy, ANameTakenByAnythingIsSkipped) {
     EXPECT_EQ(ambrelo::test::readFile(*saved), "mine");
 }
 
+// Root writes anywhere, so under root (as in CI) the save runs in a child
+// process that gave up its privileges for those of "nobody"; the child's
+// exit status says whether the save failed as it should.
 TEST(SaveWebCopy, UnwritableFolderFailsAndLeavesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-    Result<std::string> saved = SaveWebCopy(dir.path(), copyOf("IMG_web.jpg", "x"));
-    EXPECT_FALSE(saved.ok());
+    const auto saveFails = [&] { return !SaveWebCopy(dir.path(), copyOf("IMG_web.jpg", "x")).ok(); };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(saveFails());
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(!dropped ? 2 : saveFails() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded; 2: could not become nobody";
+    }
     EXPECT_TRUE(ambrelo::test::listNames(dir.path()).empty());
 }
 

@@ -253,28 +253,34 @@ TEST(PngHeader, ChecksEveryField)
     struct Case {
         const char* name;
         Bytes data;
-        bool ok;
+        int refusal;  // 0: accepted
     };
+    constexpr auto no = [](PngHeaderError e) { return static_cast<int>(e); };
     const Bytes good = ihdr(3, 2, 8, 6);
     const Case cases[] = {
-        {"good", good, true},
-        {"width 0", ihdr(0, 2, 8, 6), false},
-        {"height 0", ihdr(3, 0, 8, 6), false},
-        {"depth 3", ihdr(3, 2, 3, 0), false},
-        {"colour type 5", ihdr(3, 2, 8, 5), false},
-        {"16-bit palette", ihdr(3, 2, 16, 3), false},
-        {"4-bit RGB", ihdr(3, 2, 4, 2), false},
-        {"2-bit grey with alpha", ihdr(3, 2, 2, 4), false},
-        {"1-bit RGBA", ihdr(3, 2, 1, 6), false},
-        {"compression 1", {0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 1, 0, 0}, false},
-        {"filter method 1", {0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 1, 0}, false},
-        {"interlace 2", ihdr(3, 2, 8, 6, 2), false},
-        {"67,108,863 pixels", ihdr(3, 22369621, 8, 0), true},
-        {"67,108,864 pixels", ihdr(8192, 8192, 8, 0), false},
-        {"short chunk", Bytes(good.begin(), good.begin() + 12), false},
+        {"good", good, 0},
+        {"width 0", ihdr(0, 2, 8, 6), no(PngHeaderError::BadWidth)},
+        {"width 2^31", ihdr(0x80000000u, 2, 8, 6), no(PngHeaderError::BadWidth)},
+        {"height 0", ihdr(3, 0, 8, 6), no(PngHeaderError::BadHeight)},
+        {"depth 3", ihdr(3, 2, 3, 0), no(PngHeaderError::BadBitDepth)},
+        {"colour type 5", ihdr(3, 2, 8, 5), no(PngHeaderError::BadColorType)},
+        {"colour type 7", ihdr(3, 2, 8, 7), no(PngHeaderError::BadColorType)},
+        {"16-bit palette", ihdr(3, 2, 16, 3), no(PngHeaderError::DepthNotAllowed)},
+        {"4-bit RGB", ihdr(3, 2, 4, 2), no(PngHeaderError::DepthNotAllowed)},
+        {"2-bit grey with alpha", ihdr(3, 2, 2, 4), no(PngHeaderError::DepthNotAllowed)},
+        {"1-bit RGBA", ihdr(3, 2, 1, 6), no(PngHeaderError::DepthNotAllowed)},
+        {"compression 1", {0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 1, 0, 0}, no(PngHeaderError::BadCompressionMethod)},
+        {"filter method 1", {0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 1, 0}, no(PngHeaderError::BadFilterMethod)},
+        {"interlace 2", ihdr(3, 2, 8, 6, 2), no(PngHeaderError::BadInterlaceMethod)},
+        {"67,108,863 pixels", ihdr(3, 22369621, 8, 0), 0},
+        {"67,108,864 pixels", ihdr(8192, 8192, 8, 0), no(PngHeaderError::TooLarge)},
+        {"short chunk", Bytes(good.begin(), good.begin() + 12), no(PngHeaderError::TooShort)},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ParsePngHeader(c.data).ok(), c.ok) << c.name;
+    for (const Case& c : cases) {
+        const Result<PngHeader> header = ParsePngHeader(c.data);
+        EXPECT_EQ(header.ok() ? 0 : header.error().code, c.refusal) << c.name;
+    }
+    EXPECT_EQ(ParsePngHeader(good)->ColorType, PngColorType::RgbAlpha);
 }
 
 }  // namespace

@@ -112,10 +112,10 @@ TEST(CdeclCall, ResolvesANameOnlyWhenItChanges)
     EXPECT_EQ(static_cast<std::uint32_t>(*call.CallFunc("crc32", args)), 0xAE426082u);
     EXPECT_EQ(static_cast<std::uint32_t>(*call.CallFunc("crc32", args)), 0xAE426082u);
     EXPECT_EQ(call.ResolveCount(), 1);
-    call.CallFunc("zlibVersion", {});
+    EXPECT_TRUE(call.CallFunc("zlibVersion", {}).ok());
     EXPECT_EQ(call.ResolveCount(), 2);
     ASSERT_TRUE(call.DllLoad("libz.so.1"));  // a new load resolves again
-    call.CallFunc("zlibVersion", {});
+    EXPECT_TRUE(call.CallFunc("zlibVersion", {}).ok());
     EXPECT_EQ(call.ResolveCount(), 3);
 }
 

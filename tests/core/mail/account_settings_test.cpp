@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "core/app/misc_ini.h"
 #include "core/mail/account_settings.h"
-#include "core/mail/misc_ini.h"
 #include "core/mail/secret_store_memory.h"
 #include "core/mail/settings_test_support.h"
 #include "core/registry/c_registry_key.h"
@@ -28,7 +29,7 @@ void addAccount(registry::MemoryRegistry& tree, unsigned n, const std::string& s
 
 class AccountSettingsTest : public ::testing::Test {
 protected:
-    testing_support::TempFolder folder;
+    ambrelo::test::TempDir folder;
     std::string ini = folder.file("Zir3Adadud.ini");
     MemorySecretStore secrets;
     AccountSettings account{ini, secrets};
@@ -49,6 +50,43 @@ TEST_F(AccountSettingsTest, ListingStopsAtTheFirstMissingAccount) {
     account.listServers(tenKey);
     EXPECT_EQ(account.servers().size(), 9u);  // "000000010" is not how the tenth is named
     EXPECT_EQ(ten.openHandles(), 0u);
+}
+
+TEST_F(AccountSettingsTest, LoadChoosesTheFirstServerWhenNoneIsSet) {
+    registry::ThunderbirdRegistry tree(kThunderbird);
+    registry::cRegistryKey key(tree);
+    account.load(key);
+    EXPECT_EQ(account.fields().cmbServer, "smtp.laposte.example:587");
+    EXPECT_EQ(account.fields().txtUsername, "zoe.dupre");
+
+    account.fields().cmbServer = "my.own.server";
+    ASSERT_TRUE(account.save().fileWritten);
+    AccountSettings next(ini, secrets);
+    next.load(key);
+    EXPECT_EQ(next.fields().cmbServer, "my.own.server");  // not in the list, still shown
+    EXPECT_EQ(next.servers().size(), 2u);
+    EXPECT_EQ(next.fields().txtUsername, "zoe.dupre");
+}
+
+// The keyring may hang for tens of seconds: the start never asks it, the
+// password is recalled later, when it is needed.
+TEST_F(AccountSettingsTest, LoadAsksNothingOfTheKeyring) {
+    registry::ThunderbirdRegistry tree(kThunderbird);
+    registry::cRegistryKey key(tree);
+    account.load(key);
+    account.fields().txtPassword = "pw";
+    ASSERT_EQ(account.save().password, PasswordKeeping::Keyring);
+
+    secrets.setAvailable(false);  // any call would now mark it unavailable
+    AccountSettings next(ini, secrets);
+    next.load(key);
+    EXPECT_EQ(next.fields().txtPassword, "");
+    EXPECT_FALSE(next.keyringUnavailable());
+
+    secrets.setAvailable(true);
+    next.recallPassword();
+    EXPECT_EQ(next.fields().txtPassword, "pw");
+    EXPECT_EQ(app::ReadIni(ini, "Account", "txtPassword"), "");
 }
 
 TEST_F(AccountSettingsTest, ChoosingAThunderbirdServerFillsTheFields) {
@@ -89,7 +127,7 @@ TEST_F(AccountSettingsTest, PlainPasswordFromAnOlderFileMovesToTheKeyring) {
     EXPECT_EQ(account.fields().txtPassword, "old secret");
     EXPECT_TRUE(account.plainPasswordInFile());
     EXPECT_EQ(secrets.size(), 0u);  // reading asks nothing of the keyring
-    account.migratePlainPassword();
+    EXPECT_EQ(account.migratePlainPassword(), PasswordMigration::Moved);
     EXPECT_FALSE(account.plainPasswordInFile());
     EXPECT_EQ(readBytes(ini), "[Account]\r\ncmbServer=smtp.x\r\ntxtPassword=\r\ntxtUsername=bob\r\n");
     EXPECT_EQ(*secrets.lookup(SecretKey{"smtp.x", "bob"}).value(), "old secret");
@@ -100,7 +138,7 @@ TEST_F(AccountSettingsTest, WithoutKeyringThePasswordLastsForTheRunOnly) {
     writeBytes(ini, legacy);
     secrets.setAvailable(false);
     account.readFields();
-    account.migratePlainPassword();
+    EXPECT_EQ(account.migratePlainPassword(), PasswordMigration::KeyringUnavailable);
     account.recallPassword();
     EXPECT_EQ(account.fields().txtPassword, "old secret");
     EXPECT_EQ(readBytes(ini), legacy);  // not erased: it would be lost
@@ -108,8 +146,28 @@ TEST_F(AccountSettingsTest, WithoutKeyringThePasswordLastsForTheRunOnly) {
 
     account.fields().txtPassword = "new secret";
     EXPECT_EQ(account.save().password, PasswordKeeping::RunOnly);
-    EXPECT_EQ(ReadIni(ini, "Account", "txtPassword"), "");
+    EXPECT_EQ(app::ReadIni(ini, "Account", "txtPassword"), "");
     EXPECT_EQ(account.fields().txtPassword, "new secret");
+}
+
+// The keyring took the password but the file cannot be rewritten (here a
+// folder stands where the file was, which fails even for root): the caller
+// learns that the password is still on disk, and the next save or start
+// tries again.
+TEST_F(AccountSettingsTest, PasswordLeftInTheFileIsReported) {
+    writeBytes(ini, "[Account]\r\ncmbServer=smtp.x\r\ntxtPassword=old secret\r\ntxtUsername=bob\r\n");
+    account.readFields();
+    std::filesystem::remove(ini);
+    std::filesystem::create_directory(ini);
+    EXPECT_EQ(account.migratePlainPassword(), PasswordMigration::LeftInFile);
+    EXPECT_TRUE(account.plainPasswordInFile());
+    EXPECT_EQ(*secrets.lookup(SecretKey{"smtp.x", "bob"}).value(), "old secret");
+
+    EXPECT_EQ(account.takeMigrationResult(Result<void>()), PasswordMigration::LeftInFile);
+    std::filesystem::remove(ini);
+    EXPECT_EQ(account.takeMigrationResult(Result<void>()), PasswordMigration::Moved);
+    EXPECT_FALSE(account.plainPasswordInFile());
+    EXPECT_EQ(account.migratePlainPassword(), PasswordMigration::NothingToMove);
 }
 
 TEST_F(AccountSettingsTest, EmptyPasswordLeavesTheKeyringAlone) {

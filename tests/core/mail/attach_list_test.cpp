@@ -3,16 +3,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "attach_test_files.h"
 #include "core/mail/attachment_box.h"
 #include "core/mail/attachment_list.h"
 #include "core/mail/recipients.h"
+#include "support/temp_dir.h"
 #include "send_fakes.h"
 
 namespace ambrelo::mail {
 namespace {
 
-using testing::TempFolder;
+using ambrelo::test::TempDir;
 
 TEST(AttachDisplay, SizeRoundsHalfToEven) {
     struct Case { std::uint64_t bytes; std::uint64_t ko; };
@@ -23,14 +23,14 @@ TEST(AttachDisplay, SizeRoundsHalfToEven) {
 }
 
 TEST(AttachDisplay, NameThreeSpacesAndKo) {
-    TempFolder dir;
+    TempDir dir;
     const std::string path = dir.sizedFile("P1_web.jpg", 245300);
     EXPECT_EQ(attachmentDisplayText(path), "P1_web.jpg   (245 ko)");
     EXPECT_EQ(attachmentDisplayText(dir.path() + "/gone.jpg"), "gone.jpg   (0 ko)");
 }
 
 TEST(AttachList, TransfertAttachAppendsCheckedAndKeepsDuplicates) {
-    TempFolder dir;
+    TempDir dir;
     app::AppState state;
     const std::string a = dir.sizedFile("a_web.jpg", 1000);
     const std::string b = dir.sizedFile("b_web.jpg", 2000);
@@ -55,10 +55,10 @@ TEST(AttachList, TransfertAttachAppendsCheckedAndKeepsDuplicates) {
 }
 
 TEST(AttachList, DropOfFolderFirstTakesItsVisibleFilesByName) {
-    TempFolder dir;
+    TempDir dir;
     const std::string sub = dir.path() + "/photos";
     std::filesystem::create_directories(sub + "/inner");
-    TempFolder other;
+    TempDir other;
     const std::string loose = other.sizedFile("loose.jpg", 10);
     for (const char* name : {"b.jpg", "A.jpg", "c.png", ".hidden.jpg"}) {
         std::ofstream(sub + "/" + name) << "x";
@@ -101,8 +101,8 @@ namespace ambrelo::mail {
 namespace {
 
 TEST(AttachBox, EveryWayOfAddingRefreshesTheWeights) {
-    TempFolder dir;
-    testing::RecordingUi ui;
+    TempDir dir;
+    testkit::RecordingUi ui;
     AttachmentBox box(ui);
     app::AppState state;
     state.TabAttach.append(dir.sizedFile("a_web.jpg", 1'500'000));

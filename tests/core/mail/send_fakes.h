@@ -8,7 +8,7 @@
 #include "core/mail/send_flow.h"
 #include "core/mail/send_ui.h"
 
-namespace ambrelo::mail::testing {
+namespace ambrelo::mail::testkit {
 
 // Records what the send asks of the sender; the test plays the events.
 class RecordingSender : public MailSender {
@@ -75,4 +75,4 @@ public:
     MailDraft edited;  // what the fields hold when a later mail is built
 };
 
-}  // namespace ambrelo::mail::testing
+}  // namespace ambrelo::mail::testkit

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <limits>
 
-#include "attach_test_files.h"
 #include "core/app/paths.h"
+#include "support/temp_dir.h"
 #include "send_fakes.h"
 
 namespace ambrelo::mail {
 namespace {
 
-using testing::RecordingSender;
-using testing::RecordingUi;
-using testing::TempFolder;
+using testkit::RecordingSender;
+using testkit::RecordingUi;
+using ambrelo::test::TempDir;
 
 MailDraft draft() {
     MailDraft d;
@@ -48,7 +48,7 @@ protected:
         add("c.jpg", 2'150'000);
     }
 
-    TempFolder dir;
+    TempDir dir;
     app::AppState state;
     AttachmentList list;
     AttachmentWeights weights;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small helpers for the settings, registry and address book tests: a private
-// temporary folder and raw file access.
+// Raw file access for the settings, registry and address book tests (their
+// temporary folder is support/temp_dir.h's).
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,27 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace ambrelo::testing_support {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ambrelo-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -5,16 +5,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "attach_test_files.h"
 #include "core/mail/mime_builder.h"
+#include "support/temp_dir.h"
 
 namespace ambrelo::mail {
 namespace {
 
-using testing::TempFolder;
+using ambrelo::test::TempDir;
 
 // The mail exactly as it would go on the wire.
-std::string wireForm(const MailMessage& message, const TempFolder& dir) {
+std::string wireForm(const MailMessage& message, const TempDir& dir) {
     const std::string path = dir.path() + "/mail.eml";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     const Result<std::uint64_t> size = writeMimeMessage(message, fd);
@@ -28,7 +28,7 @@ std::string wireForm(const MailMessage& message, const TempFolder& dir) {
 }
 
 TEST(SmtpMime, HeadersAreEncodedAndLinesEndInCrLf) {
-    TempFolder dir;
+    TempDir dir;
     std::ofstream(dir.path() + "/Été.jpg") << "jpeg bytes";
     MailMessage m;
     m.setSubject("Vacances d'été\r\nBcc: x@y.z");
@@ -58,7 +58,7 @@ TEST(SmtpMime, HeadersAreEncodedAndLinesEndInCrLf) {
 // Text that looks like an encoded word is written as encoded words itself:
 // folded lines of at most 78 characters ending in CR LF, nothing left plain.
 TEST(SmtpMime, TextLookingEncodedIsEncodedOnFoldedCrLfLines) {
-    TempFolder dir;
+    TempDir dir;
     const std::string hack = "=?utf-8?B?SGFjaw==?=";
     std::ofstream(dir.path() + "/" + hack + ".jpg") << "jpeg bytes";
     MailMessage m;
@@ -78,7 +78,7 @@ TEST(SmtpMime, TextLookingEncodedIsEncodedOnFoldedCrLfLines) {
 }
 
 TEST(SmtpMime, MeasuredSizeMatchesEveryWrite) {
-    TempFolder dir;
+    TempDir dir;
     std::ofstream(dir.path() + "/photo.jpg") << std::string(100'000, '\x7f');
     MailMessage m;
     m.setSender({"anne@example.org", "Anne"});
@@ -105,7 +105,7 @@ TEST(SmtpMime, MeasuredSizeMatchesEveryWrite) {
 }
 
 TEST(SmtpMime, UnsafeAddressOrUnreadableAttachmentIsAnError) {
-    TempFolder dir;
+    TempDir dir;
     struct Case { MailAddress to; std::string attachment; int code; };
     const Case cases[] = {
         {{"bob@example.org\r\nRCPT TO:<x@y.z>", ""}, "", kErrorBadAddress},

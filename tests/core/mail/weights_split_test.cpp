@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "attach_test_files.h"
 #include "core/mail/attachment_weights.h"
+#include "support/temp_dir.h"
 
 namespace ambrelo::mail {
 namespace {
 
-using testing::TempFolder;
+using ambrelo::test::TempDir;
 
 struct SplitCase {
     const char* name;
@@ -44,7 +44,7 @@ TEST(WeightsSplit, WorkedExamplesAndEdges) {
 }
 
 TEST(WeightsTotals, TextAndMegabytesFromCheckedFiles) {
-    TempFolder dir;
+    TempDir dir;
     AttachmentList list;
     list.AddAttach(dir.sizedFile("a.jpg", 1'234'999));
     list.AddAttach(dir.sizedFile("b.jpg", 11'100'000));
@@ -64,7 +64,7 @@ TEST(WeightsTotals, TenthsRoundHalfToEvenAndFormat) {
     struct Case { std::uint64_t bytes; const char* text; };
     for (const Case c : {Case{250'000, "0,2"}, Case{350'000, "0,4"}, Case{12'000'000, "12"},
                          Case{12'050'000, "12"}, Case{12'050'001, "12,1"}, Case{0, "0"}}) {
-        TempFolder dir;
+        TempDir dir;
         AttachmentList list;
         list.AddAttach(dir.sizedFile("f.bin", c.bytes));
         EXPECT_EQ(formatTenths(weightTenthsMo(list), ","), c.text) << c.bytes;
@@ -73,7 +73,7 @@ TEST(WeightsTotals, TenthsRoundHalfToEvenAndFormat) {
 }
 
 TEST(WeightsSplit, FromFilesWithSnapshotAndOneMailAnswer) {
-    TempFolder dir;
+    TempDir dir;
     AttachmentList list;
     list.AddAttach(dir.sizedFile("big.jpg", 6'000'000));
     list.AddAttach(dir.sizedFile("a.jpg", 4'999'999));  // 4999 ko here, shown as 5000

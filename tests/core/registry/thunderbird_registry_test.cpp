@@ -23,7 +23,7 @@ TEST(ThunderbirdProfile, PicksTheInstallationsDefaultProfile) {
     EXPECT_EQ(defaultProfileFolder(kFixture), kFixture + "/Profiles/k3x9.default-release");
     EXPECT_EQ(defaultProfileFolder(kFixture + "/missing"), std::nullopt);
 
-    testing_support::TempFolder folder;
+    ambrelo::test::TempDir folder;
     testing_support::writeBytes(folder.file("profiles.ini"),
                                 "[Profile0]\nPath=/abs/a\nIsRelative=0\n"
                                 "[Profile1]\nPath=rel/b\nDefault=1\n");
@@ -51,7 +51,7 @@ TEST(ThunderbirdRegistry, PresentsSmtpServersAsMailAccountKeys) {
 }
 
 TEST(ThunderbirdRegistry, FindsTheProfilesOfTheUsersInstallation) {
-    testing_support::TempFolder home;
+    ambrelo::test::TempDir home;
     const char* saved = std::getenv("HOME");
     const std::string savedHome = saved ? saved : "";
     ::setenv("HOME", home.path().c_str(), 1);

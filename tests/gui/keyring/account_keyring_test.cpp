@@ -12,7 +12,7 @@
 #include "core/mail/attachment_list.h"
 #include "core/mail/attachment_weights.h"
 #include "core/mail/loop_dispatcher.h"
-#include "core/mail/misc_ini.h"
+#include "core/app/misc_ini.h"
 #include "core/mail/send_fakes.h"
 #include "core/mail/send_flow.h"
 #include "core/mail/smtp/smtp_test_server.h"
@@ -106,8 +106,8 @@ void AccountKeyringTest::passwordComesBackFromGnomeKeyringNotTheFile()
     QTRY_VERIFY_WITH_TIMEOUT(!f.forms->keyringBusy(), 30000);
     const std::string file = testing_support::readBytes(f.ini());
     QVERIFY(file.find("secret") == std::string::npos);
-    QCOMPARE(mail::ReadIni(f.ini(), "Account", "txtPassword"), std::string());
-    QCOMPARE(mail::ReadIni(f.ini(), "Account", "txtUsername"), std::string("kim"));
+    QCOMPARE(app::ReadIni(f.ini(), "Account", "txtPassword"), std::string());
+    QCOMPARE(app::ReadIni(f.ini(), "Account", "txtUsername"), std::string("kim"));
 
     f.start();  // the settings as the next start reads them
     QCOMPARE(f.forms->currentAccount().txtPassword, std::string());
@@ -166,7 +166,7 @@ void AccountKeyringTest::dialogWorksWhileTheKeyringIsSilent()
     retype(*dialog.txtfromaddress, QStringLiteral("zoe@x.example"));
     QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(mail::ReadIni(f.ini(), "Account", "txtfromname"), std::string("Zoé"));
+    QCOMPARE(app::ReadIni(f.ini(), "Account", "txtfromname"), std::string("Zoé"));
     widgetFollowsThePointer(*widget);
     QVERIFY(f.forms->keyringBusy());  // the lookup and the store are both still out
 
@@ -186,10 +186,10 @@ void AccountKeyringTest::withoutKeyringTheRunKeepsThePassword()
     if (!modeIs("absent")) {
         QSKIP("runs with no session bus only");
     }
-    testing_support::TempFolder certs;
-    QVERIFY(mail::testing::makeCertificate(certs.path()));
+    ambrelo::test::TempDir certs;
+    QVERIFY(mail::testkit::makeCertificate(certs.path()));
     const mail::MailAccount typed{"", "kim", "pâté € \"secret\" ; =", "Kim Lê", "kim@keyring.example"};
-    mail::testing::SmtpTestServer server("127.0.0.1", certs.path() + "/received",
+    mail::testkit::SmtpTestServer server("127.0.0.1", certs.path() + "/received",
                                          {"--cert", certs.path() + "/cert.pem", "--key", certs.path() + "/key.pem",
                                           "--user", typed.txtUsername, "--password", typed.txtPassword});
     QVERIFY(server.port() > 0);
@@ -215,7 +215,7 @@ void AccountKeyringTest::withoutKeyringTheRunKeepsThePassword()
     }
     QCOMPARE(notices, 1);
     QVERIFY(notice.contains(QStringLiteral("trousseau de clés")));
-    QCOMPARE(mail::ReadIni(f.ini(), "Account", "txtPassword"), std::string());
+    QCOMPARE(app::ReadIni(f.ini(), "Account", "txtPassword"), std::string());
 
     std::optional<mail::MailAccount> fetched;
     f.forms->fetchAccount([&](const mail::MailAccount& a) { fetched = a; });
@@ -225,14 +225,14 @@ void AccountKeyringTest::withoutKeyringTheRunKeepsThePassword()
     mail::LoopDispatcher loop;
     mail::SmtpSender sender(loop);
     sender.setTrustedCertificates(f.forms->trustedCertificates());
-    mail::testing::RecordingUi ui;
+    mail::testkit::RecordingUi ui;
     mail::AttachmentList attachments;
     mail::AttachmentWeights weights;
     mail::SendFlow flow(sender, ui, attachments, weights, f.state);
     flow.SendMail(mail::MailDraft{"paul@example.org", "", "Sans trousseau", "<p>Bonjour</p>", "Bonjour", *fetched});
     QVERIFY(loop.runUntil([&] { return !flow.isSending(); }, std::chrono::seconds(60)));
     QCOMPARE(server.received(), 1);
-    QCOMPARE(mail::testing::one(server.facts(1), "auth_user"), std::string("kim"));
+    QCOMPARE(mail::testkit::one(server.facts(1), "auth_user"), std::string("kim"));
 }
 
 QTEST_MAIN(AccountKeyringTest)

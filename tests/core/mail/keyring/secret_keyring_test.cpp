@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/mail/account_settings.h"
-#include "core/mail/misc_ini.h"
+#include "core/app/misc_ini.h"
 #include "core/mail/secret_store.h"
 #include "core/mail/settings_test_support.h"
 
@@ -30,7 +30,7 @@ protected:
     }
 
     std::unique_ptr<SecretStore> secrets = makeSystemSecretStore();
-    testing_support::TempFolder folder;
+    ambrelo::test::TempDir folder;
     std::string ini = folder.file("Zir3Adadud.ini");
 };
 
@@ -59,7 +59,7 @@ TEST_F(KeyringTest, AccountPasswordLivesInTheKeyringNotTheFile) {
     const AccountSaveReport report = account.save();
     EXPECT_EQ(report.password, PasswordKeeping::Keyring);
     EXPECT_EQ(readBytes(ini).find("Tr0ub4dor"), std::string::npos);
-    EXPECT_EQ(ReadIni(ini, "Account", "txtPassword"), "");
+    EXPECT_EQ(app::ReadIni(ini, "Account", "txtPassword"), "");
 
     AccountSettings next(ini, *secrets);
     next.readFields();
@@ -73,7 +73,7 @@ TEST_F(KeyringTest, PlainPasswordOfAnOlderFileIsMigratedOnce) {
                     "txtUsername=bob\r\n");
     AccountSettings account(ini, *secrets);
     account.readFields();
-    account.migratePlainPassword();
+    EXPECT_EQ(account.migratePlainPassword(), PasswordMigration::Moved);
     EXPECT_EQ(account.fields().txtPassword, "legacy pw");
     EXPECT_EQ(readBytes(ini), "[Account]\r\ncmbServer=smtp.old.example\r\ntxtPassword=\r\n"
                               "txtUsername=bob\r\n");
@@ -87,14 +87,14 @@ TEST(NoKeyring, PasswordLastsForTheRunAndTheCallerKnows) {
     ASSERT_FALSE(stored);
     EXPECT_EQ(stored.error().code, kSecretStoreUnavailable);
 
-    testing_support::TempFolder folder;
+    ambrelo::test::TempDir folder;
     const std::string ini = folder.file("Zir3Adadud.ini");
     AccountSettings account(ini, *secrets);
     account.fields() = MailAccount{"smtp.x", "u", "pw", "N", "n@x"};
     EXPECT_EQ(account.save().password, PasswordKeeping::RunOnly);
     EXPECT_TRUE(account.keyringUnavailable());
     EXPECT_EQ(account.fields().txtPassword, "pw");
-    EXPECT_EQ(ReadIni(ini, "Account", "txtPassword"), "");
+    EXPECT_EQ(app::ReadIni(ini, "Account", "txtPassword"), "");
 }
 
 }  // namespace

@@ -9,23 +9,23 @@
 #include <fstream>
 #include <functional>
 
-#include "core/mail/attach_test_files.h"
 #include "core/mail/loop_dispatcher.h"
 #include "core/mail/send_fakes.h"
 #include "core/mail/smtp_sender.h"
 #include "core/mail/smtp_transport.h"
+#include "support/temp_dir.h"
 #include "smtp_test_server.h"
 
 namespace ambrelo::mail {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::all;
-using testing::MailFacts;
-using testing::one;
-using testing::RecordingUi;
-using testing::SmtpTestServer;
-using testing::TempFolder;
+using testkit::all;
+using testkit::MailFacts;
+using testkit::one;
+using testkit::RecordingUi;
+using testkit::SmtpTestServer;
+using ambrelo::test::TempDir;
 
 // Incompressible bytes, so that a file arrives intact only if every byte does.
 std::string writeNoise(const std::string& path, std::size_t bytes, std::uint64_t seed) {
@@ -122,8 +122,8 @@ protected:
         }
     }
 
-    static TempFolder* s_certs;
-    TempFolder dir;
+    static TempDir* s_certs;
+    TempDir dir;
     std::unique_ptr<SmtpTestServer> server;
     std::string serverAddress;
     std::map<std::string, std::string> files;
@@ -138,15 +138,15 @@ protected:
 
     void SetUp() override {
         if (!s_certs) {
-            s_certs = new TempFolder;
-            ASSERT_TRUE(testing::makeCertificate(s_certs->path()));
+            s_certs = new TempDir;
+            ASSERT_TRUE(testkit::makeCertificate(s_certs->path()));
         }
         sender.setTrustedCertificates(s_certs->path() + "/cert.pem");
         state.TabMailTo = {{"Paul", "paul@example.org"}};
         state.TabMailBcc = {{"Marc", "marc@example.org"}};
     }
 };
-TempFolder* SmtpSendTest::s_certs = nullptr;
+TempDir* SmtpSendTest::s_certs = nullptr;
 
 TEST_F(SmtpSendTest, SplitAnsweredYesArrivesAsNumberedMailsOverStartTls) {
     startServer();

@@ -2,19 +2,19 @@
 // phase waits, and that stopping or closing never waits for them.
 #include <gtest/gtest.h>
 
-#include "core/mail/attach_test_files.h"
 #include "core/mail/loop_dispatcher.h"
 #include "core/mail/send_fakes.h"
 #include "core/mail/smtp_sender.h"
+#include "support/temp_dir.h"
 #include "smtp_test_server.h"
 
 namespace ambrelo::mail {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RecordingUi;
-using testing::SmtpTestServer;
-using testing::TempFolder;
+using testkit::RecordingUi;
+using testkit::SmtpTestServer;
+using ambrelo::test::TempDir;
 
 struct Statuses : SenderEvents {
     std::vector<int> seen;
@@ -65,7 +65,7 @@ protected:
         return m;
     }
 
-    TempFolder dir;
+    TempDir dir;
     int rounds = 0;  // one server folder per case
     std::unique_ptr<SmtpTestServer> server;
     LoopDispatcher dispatcher;

@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace ambrelo::mail::testing {
+namespace ambrelo::mail::testkit {
 
 // Runs a command quietly, waits for it; true when it exited with 0.
 inline bool runCommand(std::vector<std::string> args) {
@@ -154,4 +154,4 @@ private:
     int m_port = 0;
 };
 
-}  // namespace ambrelo::mail::testing
+}  // namespace ambrelo::mail::testkit

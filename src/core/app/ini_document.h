@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ambrelo::mail {
+namespace ambrelo::app {
 
 // An INI file as the Windows profile-string service sees it, on raw bytes:
 // "[section]" lines open a section, "key=value" lines inside a section are
@@ -58,4 +58,4 @@ private:
     std::vector<Line> m_lines;
 };
 
-}  // namespace ambrelo::mail
+}  // namespace ambrelo::app

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "core/mail/misc_ini.h"
+#include "core/app/misc_ini.h"
 #include "core/mail/settings_test_support.h"
 
-namespace ambrelo::mail {
+namespace ambrelo::app {
 namespace {
 
-using testing_support::TempFolder;
+using ambrelo::test::TempDir;
 using testing_support::readBytes;
 using testing_support::writeBytes;
 
@@ -33,7 +33,7 @@ const std::string kWindowsFile =
 
 class IniFileTest : public ::testing::Test {
 protected:
-    TempFolder folder;
+    TempDir folder;
     std::string ini = folder.file("Zir3Adadud.ini");
 };
 
@@ -174,4 +174,4 @@ TEST(ReplaceText, ReplacesLikeTheUsualRoutine) {
 }
 
 }  // namespace
-}  // namespace ambrelo::mail
+}  // namespace ambrelo::app

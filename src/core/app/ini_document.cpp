@@ -1,10 +1,10 @@
-#include "core/mail/ini_document.h"
+#include "core/app/ini_document.h"
 
 #include <algorithm>
 
 #include "core/app/paths.h"
 
-namespace ambrelo::mail {
+namespace ambrelo::app {
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string_view trim(std::string_view text) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && app::lowerAscii(a) == app::lowerAscii(b);
+    return a.size() == b.size() && lowerAscii(a) == lowerAscii(b);
 }
 
 std::string_view unquote(std::string_view value) {
@@ -156,4 +156,4 @@ void IniDocument::appendSection(std::string_view section, std::string_view key,
     m_lines.push_back(Line{std::string(trim(key)) + "=" + std::string(value), end});
 }
 
-}  // namespace ambrelo::mail
+}  // namespace ambrelo::app

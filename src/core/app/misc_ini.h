@@ -5,7 +5,7 @@
 
 #include "core/result.h"
 
-namespace ambrelo::mail {
+namespace ambrelo::app {
 
 // The settings file routines. The file is Windows-1252 on disk; the program
 // passes and gets UTF-8.
@@ -31,4 +31,4 @@ Result<void> WriteIni(const std::string& iniPath, std::string_view section,
 std::string ReplaceText(std::string_view text, std::string_view find, std::string_view replacement,
                         long start = 1, long count = -1, bool textCompare = false);
 
-}  // namespace ambrelo::mail
+}  // namespace ambrelo::app

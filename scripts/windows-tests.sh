@@ -25,8 +25,9 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S tests/windows -B "$build" --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
   -DAMBRELO_WERROR=$werror "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" 2>&1 | grep -vE '^\[ *[0-9]+%\]|^-- ' || true
-test "${PIPESTATUS[0]}" -eq 0
+# Under pipefail a failed build fails the script; the filter's own status
+# (nothing left to print) must not count.
+cmake --build "$build" -j"$(nproc)" 2>&1 | { grep -vE '^\[ *[0-9]+%\]|^-- ' || true; }
 
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

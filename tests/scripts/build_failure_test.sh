@@ -12,11 +12,12 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/scripts"
 cp "$src/run" "$src/test" "$work/"
 cp "$src/scripts/build.sh" "$work/scripts/"
-# Dependencies are already there; the real deps.sh would only check them.
-printf '#!/bin/sh\nexit 0\n' >"$work/scripts/deps.sh"
-printf '#!/bin/sh\nexit 0\n' >"$work/scripts/tsan.sh"
-printf '#!/bin/sh\nexit 0\n' >"$work/scripts/asan.sh"
-printf '#!/bin/sh\nexit 0\n' >"$work/scripts/include-graph.py"
+# Every other script stays out of it (dependencies are already there; the
+# sanitizer and Windows runs are tests of their own).
+for script in "$src"/scripts/*; do
+  name="$(basename "$script")"
+  [ "$name" = build.sh ] || printf '#!/bin/sh\nexit 0\n' >"$work/scripts/$name"
+done
 chmod +x "$work/scripts/"*
 cat >"$work/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)

@@ -32,7 +32,7 @@ std::string testUser(const char* who) {
 class CredentialStoreTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (const SecretKey& key : {anne, anneElsewhere, bob}) secrets->erase(key);
+        for (const SecretKey& key : {anne, anneElsewhere, bob}) EXPECT_TRUE(secrets->erase(key).ok());
     }
 
     std::unique_ptr<SecretStore> secrets = makeSystemSecretStore();

@@ -52,7 +52,10 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 programs=$(find "$build" -maxdepth 1 -name 'test_*.exe' | wc -l)
 start=$(date +%s)
 status=0
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@") || status=$?
+# Wine now and then fails to start a program at all (no output, a few
+# milliseconds): such a test gets one more start. A test that fails twice
+# fails the run.
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2 "$@") || status=$?
 ran=$(( $(date +%s) - start ))
 
 echo "Windows : $programs programmes de test sous Wine ; préfixe créé en ${made} s, tests en ${ran} s"

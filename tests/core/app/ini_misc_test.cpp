@@ -95,8 +95,10 @@ TEST_F(IniFileTest, FirstWriteCreatesTheFileInCrLf) {
               "[Account]\r\ncmbServer=my.own.server\r\ntxtfromname=Anne\r\n"
               "\r\n[Options]\r\nIsNotMyMail=False\r\n");
     EXPECT_EQ(ReadIni(ini, "Account", "cmbServer"), "my.own.server");
+#ifndef _WIN32  // Windows keeps the file private through the profile folder's rights
     namespace fs = std::filesystem;
     EXPECT_EQ(fs::status(ini).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
 }
 
 TEST_F(IniFileTest, UnterminatedLastLineGetsALineEndBeforeAnInsert) {
@@ -142,6 +144,9 @@ TEST_F(IniFileTest, FailedWriteLeavesNothingBehind) {
 }
 
 TEST_F(IniFileTest, LinkedFileIsUpdatedWhereItLives) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need an administrator or developer mode on Windows";
+#endif
     const std::string target = folder.file("dotfiles.ini");
     writeBytes(target, "[Account]\r\ncmbServer=a\r\n");
     std::filesystem::create_symlink(target, ini);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/app/data_dirs.h"
@@ -20,7 +21,10 @@ protected:
     }
 
     void load() {
-        ASSERT_EQ(settingsFilePath(state), ini);
+        // Compared as paths: Windows joins with "\\", and the temporary
+        // folder may end with a separator of its own.
+        ASSERT_EQ(std::filesystem::path(settingsFilePath(state)).lexically_normal(),
+                  std::filesystem::path(ini).lexically_normal());
         LoadOptions(state);
     }
 

@@ -34,6 +34,19 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// What the program wrote on `fd` up to `marker`, or up to the end of its
+// output when the marker never comes.
+std::string readUntil(int fd, const std::string& marker) {
+    std::string text;
+    char buffer[256];
+    while (!contains(text, marker)) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 }  // namespace
 
 TEST(HeadlessProgram, ConvertsAFolderAndSaysWhere) {
@@ -97,13 +110,7 @@ TEST(HeadlessProgram, CtrlCStopsBetweenFiles) {
         ::_exit(127);
     }
     ::close(errPipe[1]);
-    std::string err;
-    char buffer[256];
-    while (!contains(err, "[2/")) {
-        const ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        err.append(buffer, static_cast<std::size_t>(n));
-    }
+    std::string err = readUntil(errPipe[0], "[2/");
     ::kill(pid, SIGINT);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -206,13 +213,7 @@ TEST(HeadlessProgram, NothingStaysAfterAKill) {
     ASSERT_EQ(::pipe(errPipe), 0);
     const pid_t pid = start(dir / "Photos", errPipe[1]);
     ::close(errPipe[1]);
-    std::string err;
-    char buffer[256];
-    while (!contains(err, "[2/")) {
-        const ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        err.append(buffer, static_cast<std::size_t>(n));
-    }
+    std::string err = readUntil(errPipe[0], "[2/");
     ::usleep(300 * 1000);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
